@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/shared_state.h"
+
+namespace winhop {
+
+// The name the browser's process must have for its selected tab to be a target.
+inline constexpr std::u16string_view kSafariProcessName = u"Safari";
+
+// The focused window, else the focused application, else none.
+Element windowFront(Context c);
+// The window under the pointer, else the element under the pointer, else none.
+Element windowUnderMouse(Context c);
+// The target: the start element (under the pointer when `underMouse`, else the
+// focused window), or with `safariTab` the selected tab button of that window
+// when it is the browser's. None when there is no such target.
+Element getFrontMostApp(Context c, int safariTab, int underMouse);
+
+// These leave their outputs untouched when the element is none or the value
+// cannot be read.
+void getWindowPos(Context c, const Element& element, float& x, float& y);
+void getWindowSize(Context c, const Element& element, float& width, float& height);
+
+void getMousePosition(Context c, float& x, float& y);           // top-left origin
+void getMouseUnflippedPosition(Context c, float& x, float& y);  // bottom-left origin
+
+}  // namespace winhop
