@@ -1,5 +1,8 @@
 #include "window_access/registry.h"
 
+#include <random>
+#include <set>
+
 #include "sim_fixture.h"
 
 namespace winhop::test {
@@ -151,6 +154,56 @@ TEST_F(RegistryTest, HoldsExactlyOneReferencePerBoundElement) {
     bringWindowFromKey(c, u"A");
     EXPECT_EQ(host.desktop.distinctHandlesHeld(), before + 1);
     EXPECT_EQ(bindings(), "A=S1");
+}
+
+}  // namespace
+}  // namespace winhop::test
+
+namespace winhop::test {
+namespace {
+
+// Over many random sequences of binds, closes and raises: after every bind given
+// an element, no two keys share an element, every other binding is alive, and
+// the bound key is the one just stored.
+TEST_F(RegistryTest, InvariantsHoldOverRandomSequences) {
+    std::mt19937 random(11);
+    std::vector<std::string> windows = {"T1", "T2", "S1"};
+    const std::u16string keys[] = {u"", u"A", u"B", u"AB", u"F1"};
+    for (int round = 0; round < 300; ++round) {
+        if (random() % 8 == 0) {  // one window closes, a new one opens
+            const std::size_t gone = random() % windows.size();
+            host.desktop.closeWindow(windows[gone]);
+            windows[gone] = "N" + std::to_string(round);
+            host.desktop.addWindow(windows[gone], "Terminal", {0, 0, 10, 10});
+        }
+        const std::string& id = windows[random() % windows.size()];
+        const std::u16string& key = keys[random() % std::size(keys)];
+        if (random() % 10 == 0) {
+            bringWindowFromKey(c, key);
+            continue;
+        }
+        const Element element = handle(id);
+        associateKeyToWindow(c, key, element);
+        std::set<std::string> seen;
+        for (const auto& [bound, e] : state.keyWindows.entries()) {
+            EXPECT_TRUE(seen.insert(idOf(e)).second) << "two keys for " << idOf(e);
+            if (!(e == element)) {
+                EXPECT_FALSE(host.desktop.elementOf(e)->dead);
+            }
+        }
+        const std::optional<std::u16string> expected =
+            key.empty() ? std::nullopt : std::optional<std::u16string>(key);
+        EXPECT_EQ(state.keyWindows.keyFor(element), expected);
+    }
+}
+
+TEST_F(RegistryTest, BindingThenUnbindingRestoresTheRegistry) {
+    associateKeyToWindow(c, u"A", handle("T1"));
+    associateKeyToWindow(c, u"B", handle("T2"));
+    const std::string before = bindings();
+    associateKeyToWindow(c, u"C", handle("S1"));
+    associateKeyToWindow(c, u"", handle("S1"));
+    EXPECT_EQ(bindings(), before);
 }
 
 }  // namespace
