@@ -25,6 +25,8 @@ cases=(
   'neither a 32-bit integer nor a quoted text|pref TypeKey 4294967296'
   'not closed|notify type=set str="AB'
   'backslash|notify type=set str="A\\x"'
+  'a quote may only open a word|notify type=set str=a"b"'
+  'must end at its closing quote|bundle "/x"y'
   'unknown key name hyper|start\nkey hyper'
   'unknown key name code=65536|start\nkey code=65536'
   'unknown modifier meta|press fn meta'
