@@ -1,5 +1,9 @@
 #include "tools/winhop-sim/running_lines.h"
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "app/status_menu.h"
 #include "text/utf.h"
 #include "tools/winhop-sim/line_error.h"
