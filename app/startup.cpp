@@ -66,6 +66,9 @@ void checkAXAPI(Context c) {
 }
 
 void applicationDidFinishLaunching(Context c, Running& running) {
+    // The About window comes with the application, before launching finishes:
+    // its link field opens the product page from the start, shown or not.
+    c.host.aboutWindow.setLinkHandler([c] { linkFieldMouseDown(c); });
     if (!checkIfRunning(c)) return;
     checkAXAPI(c);
     SharedState& s = c.state;

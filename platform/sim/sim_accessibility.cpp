@@ -5,7 +5,8 @@
 namespace winhop::sim {
 namespace {
 
-ProcessSerialNumber serialOf(const SimProcess& p) { return {0, static_cast<std::uint32_t>(p.pid)}; }
+// Never {0, 0}, which asks for the first process, whatever the pid.
+ProcessSerialNumber serialOf(const SimProcess& p) { return {1, static_cast<std::uint32_t>(p.pid)}; }
 
 }  // namespace
 

@@ -137,6 +137,7 @@ void SimDesktop::addTab(const std::string& id, const std::string& group, ScreenR
     tab.window = holder.window;
     tab.parent = group;
     tab.role = u"AXButton";
+    tab.roleDescription = u"tab";
     tab.rect = rect;
     tab.dead = holder.dead;
     holder.children.push_back(id);
