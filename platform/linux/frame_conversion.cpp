@@ -1,0 +1,17 @@
+#include "platform/linux/frame_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace winhop::linux_host {
+
+PixelRect toTopLeft(const ScreenRect& r, double containerHeight) {
+    const double top = containerHeight - r.y - r.height;
+    const auto left = static_cast<int>(std::lround(r.x));
+    const auto right = static_cast<int>(std::lround(r.x + std::max(0.0, r.width)));
+    const auto upper = static_cast<int>(std::lround(top));
+    const auto lower = static_cast<int>(std::lround(top + std::max(0.0, r.height)));
+    return {left, upper, right - left, lower - upper};
+}
+
+}  // namespace winhop::linux_host

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/linux/modifier_map.h"
+#include "platform/linux/x_connection.h"
+
+namespace winhop::linux_host {
+
+// What the keyboard mapping of the server says about modifiers.
+struct XKeyboard {
+    XModifiers modifiers;
+    std::vector<std::uint8_t> modifierKeycodes;  // keys that act as modifiers
+    std::uint8_t minKeycode = 8;
+    std::uint8_t maxKeycode = 255;
+};
+
+std::optional<XKeyboard> readKeyboard(XConnection& x);
+
+// The passive grabs that bring us the key-downs made while the type modifier
+// is held, in synchronous keyboard mode so that each one waits for our answer.
+// Keys are grabbed one by one and state by state: a grab of every key fails as
+// a whole when another client (the window manager) holds any one of them, and
+// a key someone else holds is left to it.
+class KeyGrabs {
+public:
+    explicit KeyGrabs(XConnection& x) : x_(x) {}
+
+    struct Result {
+        std::size_t made = 0;
+        std::size_t refused = 0;
+    };
+    // Releases the previous grabs first. Modifier keys are never grabbed.
+    Result grab(std::uint16_t typeModifier, const XKeyboard& keyboard);
+    void release();
+
+private:
+    XConnection& x_;
+};
+
+}  // namespace winhop::linux_host
