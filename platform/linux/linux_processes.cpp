@@ -20,19 +20,9 @@ LinuxProcesses::LinuxProcesses(ProcTable& table, XWindows& windows, std::string 
                                unsigned user)
     : table_(table), windows_(windows), display_(std::move(display)), user_(user) {}
 
-std::vector<Pid> LinuxProcesses::sessionProcesses() const {
-    std::vector<Pid> out;
-    for (Pid pid : table_.pids()) {
-        if (table_.owner(pid) != user_) continue;
-        const auto display = table_.environment(pid, "DISPLAY");
-        if (display && sameDisplay(*display, display_)) out.push_back(pid);
-    }
-    return out;
-}
-
 std::optional<ProcessSerialNumber> LinuxProcesses::nextProcess(ProcessSerialNumber previous) {
     if (previous == ProcessSerialNumber{}) {
-        walk_ = sessionProcesses();
+        walk_ = sessionPids(table_, display_, user_);
         if (walk_.empty()) return std::nullopt;
         return serialOf(walk_.front());
     }

@@ -25,8 +25,6 @@ public:
     bool setFrontProcessFrontWindowOnly(ProcessSerialNumber process) override;
 
 private:
-    std::vector<Pid> sessionProcesses() const;
-
     ProcTable& table_;
     XWindows& windows_;
     std::string display_;

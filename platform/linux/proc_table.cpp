@@ -66,6 +66,16 @@ bool sameDisplay(std::string_view a, std::string_view b) {
     return left->host == right->host && left->number == right->number;
 }
 
+std::vector<Pid> sessionPids(const ProcTable& table, std::string_view display, unsigned user) {
+    std::vector<Pid> out;
+    for (Pid pid : table.pids()) {
+        if (table.owner(pid) != user) continue;
+        const auto theirs = table.environment(pid, "DISPLAY");
+        if (theirs && sameDisplay(*theirs, display)) out.push_back(pid);
+    }
+    return out;
+}
+
 std::string ProcTable::path(Pid pid, std::string_view entry) const {
     std::string p = root_ + "/" + std::to_string(pid);
     if (!entry.empty()) (p += "/") += entry;

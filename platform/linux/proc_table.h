@@ -29,6 +29,10 @@ private:
     std::string root_;
 };
 
+// The processes of one desktop session: those of `user` whose environment
+// names the X display `display`.
+std::vector<Pid> sessionPids(const ProcTable& table, std::string_view display, unsigned user);
+
 // The process ID a /proc entry name stands for ("1234"); none for others
 // ("self", "12a", "0").
 std::optional<Pid> pidFromEntryName(std::string_view name);
