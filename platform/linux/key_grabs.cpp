@@ -46,31 +46,44 @@ std::optional<XKeyboard> readKeyboard(XConnection& x) {
 }
 
 KeyGrabs::Result KeyGrabs::grab(std::uint16_t typeModifier, const XKeyboard& keyboard) {
-    release();
-    Result result;
+    std::set<Grab> wanted;
     const std::vector<std::uint16_t> states = grabStates(typeModifier, keyboard.modifiers);
-    if (states.empty()) return result;
-    std::vector<xcb_void_cookie_t> cookies;
-    for (int code = keyboard.minKeycode; code <= keyboard.maxKeycode; ++code) {
+    const auto& modifierKeys = keyboard.modifierKeycodes;
+    for (int code = keyboard.minKeycode; code <= keyboard.maxKeycode && !states.empty(); ++code) {
         const auto keycode = static_cast<std::uint8_t>(code);
         if (!virtualKeyForXKeycode(keycode)) continue;
-        const auto& modifierKeys = keyboard.modifierKeycodes;
         if (std::find(modifierKeys.begin(), modifierKeys.end(), keycode) != modifierKeys.end()) continue;
-        for (std::uint16_t state : states)
-            cookies.push_back(xcb_grab_key_checked(x_.get(), 0, x_.root(), state, keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        for (std::uint16_t state : states) wanted.insert({keycode, state});
+    }
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (wanted.count(*it)) {
+            ++it;
+            continue;
+        }
+        xcb_ungrab_key(x_.get(), it->first, x_.root(), it->second);
+        it = held_.erase(it);
+    }
+    std::vector<std::pair<Grab, xcb_void_cookie_t>> asked;
+    for (const Grab& g : wanted) {
+        if (held_.count(g)) continue;
+        asked.push_back({g, xcb_grab_key_checked(x_.get(), 0, x_.root(), g.second, g.first,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)});
     }
     // All requests go out before the first answer is awaited: one round trip.
-    for (xcb_void_cookie_t cookie : cookies) {
+    Result result;
+    for (const auto& [g, cookie] : asked) {
         if (x_.failed(cookie))
-            ++result.refused;
+            ++result.refused;  // someone else holds it: theirs
         else
-            ++result.made;
+            held_.insert(g);
     }
+    result.made = held_.size();
+    xcb_flush(x_.get());
     return result;
 }
 
 void KeyGrabs::release() {
+    held_.clear();
     xcb_ungrab_key(x_.get(), XCB_GRAB_ANY, x_.root(), XCB_MOD_MASK_ANY);
     xcb_flush(x_.get());
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/modifier_map.h"
@@ -32,12 +34,16 @@ public:
         std::size_t made = 0;
         std::size_t refused = 0;
     };
-    // Releases the previous grabs first. Modifier keys are never grabbed.
+    // Changes only what differs from the grabs we hold, so a new keyboard
+    // mapping that moves no modifier never leaves a key ungrabbed for a
+    // moment. Modifier keys are never grabbed.
     Result grab(std::uint16_t typeModifier, const XKeyboard& keyboard);
     void release();
 
 private:
+    using Grab = std::pair<std::uint8_t, std::uint16_t>;  // keycode, modifier state
     XConnection& x_;
+    std::set<Grab> held_;
 };
 
 }  // namespace winhop::linux_host
