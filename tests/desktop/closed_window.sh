@@ -39,8 +39,9 @@ hold_super_and_type c; release_super; wait_active "$two"
 winhop_alive || fail "winhop died"
 
 # The spy's first line is the closed window itself, active when the spy
-# started; the newcomer was active once, when it started, and never again.
-count=$(awk '/window id/ && NR > 1 {print $NF}' "$HARNESS_DIR/spy.out" | while read -r w; do
+# started; the newcomer became active once, when it started, and never again.
+# (The window manager may set the same value twice: count changes.)
+count=$(awk '/window id/ && NR > 1 {print $NF}' "$HARNESS_DIR/spy.out" | uniq | while read -r w; do
   if same_window "$w" "$newcomer"; then echo x; fi; done | wc -l)
 [ "$count" -le 1 ] || fail "the old key string raised the newcomer ($count activations)"
 pass "the newcomer was never raised by A"
