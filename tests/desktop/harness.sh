@@ -43,19 +43,19 @@ harness_require() {
 
 harness_track() { HARNESS_PIDS+=("$1"); }
 
-# Ends what we started, newest first: politely, then for sure.
+# Ends what we started, newest first: politely, then for sure. Safe under
+# set -e, and when something ended on its own already.
 desktop_stop() {
-  local i pid
+  local i pid n
   for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
-    pid=${HARNESS_PIDS[i]}
-    kill -TERM "$pid" 2>/dev/null
+    kill -TERM "${HARNESS_PIDS[i]}" 2>/dev/null || true
   done
   for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
     pid=${HARNESS_PIDS[i]}
-    local n=0
+    n=0
     while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   HARNESS_PIDS=()
   if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
