@@ -186,11 +186,11 @@ std::optional<xcb_window_t> XWindows::clientAt(double x, double y) {
 }
 
 bool XWindows::raise(xcb_window_t window) {
+    // Under a window manager the request goes to it. The caller has just
+    // seen the window alive; should it be gone meanwhile, the BadWindow comes
+    // back as an event that nobody needs, and the activation is ignored.
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    // Under a window manager the request goes to it; on a destroyed window
-    // it comes back as BadWindow.
-    auto cookie = xcb_configure_window_checked(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    if (x_.failed(cookie)) return false;
+    xcb_configure_window(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     activate(window);
     return true;
 }

@@ -48,7 +48,8 @@ public:
     std::optional<xcb_window_t> clientAt(double x, double y);
 
     // Restacks the window above its siblings and asks the window manager to
-    // activate it, as a pager would. False when the window is gone.
+    // activate it, as a pager would. Without a wait: the caller checks that
+    // the window lives.
     bool raise(xcb_window_t window);
     // Asks the window manager to activate the window, as a pager would.
     void activate(xcb_window_t window);
