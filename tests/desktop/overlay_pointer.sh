@@ -32,5 +32,10 @@ xdotool mousemove_relative -- 60 -30
 harness_wait "the overlay to follow the pointer (it is at $(overlay_geometry))" at_pointer $((px + 60)) $((py - 30))
 pass "it follows the pointer"
 
+# Typing now binds the window under the pointer, focused or not.
+xdotool key u
 xdotool keyup ctrl keyup super
 harness_wait "the overlay to go" overlay_hidden
+start_client other --label Other; other=$CLIENT_WINDOW
+hold_super_and_type u; release_super; wait_active "$under"
+pass "Super+Control+U bound the window under the pointer"

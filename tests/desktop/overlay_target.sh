@@ -18,6 +18,7 @@ harness_wait "the overlay" overlay_viewable
 [ "$(overlay_geometry)" = "$x $y $w $h" ] ||
   fail "the overlay is at $(overlay_geometry), the window at $x $y $w $h"
 pass "the overlay covers the window: $x $y $w $h"
+is_active "$target" || fail "showing the overlay moved the focus to $(active_window)"
 
 shot="$HARNESS_DIR/overlay.png"
 screenshot "$shot"
