@@ -103,7 +103,7 @@ desktop_start() {
   harness_wait "Xvfb to start" test -s "$displayfile"
   export DISPLAY=":$(head -n1 "$displayfile")"
 
-  dbus-daemon --session --nofork --print-address=4 4>"$HARNESS_DIR/bus" \
+  dbus-daemon --session --nofork --address="unix:dir=$HARNESS_DIR" --print-address=4 4>"$HARNESS_DIR/bus" \
     >"$HARNESS_DIR/dbus.out" 2>&1 &
   harness_track $!
   harness_wait "the session bus" test -s "$HARNESS_DIR/bus"
