@@ -1,6 +1,7 @@
 #include "platform/linux/x_event_source.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <xcb/xinput.h>
 // xkb.h names a member after a C++ keyword.
@@ -44,7 +45,17 @@ std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std
 
 }  // namespace
 
-XEventSource::XEventSource(XConnection& x) : x_(x), keyGrabs_(x) {}
+XEventSource::XEventSource(XConnection& x) : x_(x), keyGrabs_(x) {
+    // Events are read from the start, tap or no tap: the window watchers need
+    // them, and nothing may pile up unread.
+    if (!QAbstractEventDispatcher::instance()) return;
+    notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    // What arrived while a reply was awaited is queued without waking the
+    // socket: look before the loop sleeps.
+    beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
+                                    &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
+}
 
 XEventSource::~XEventSource() {
     QObject::disconnect(beforeSleep_);
@@ -116,20 +127,13 @@ bool XEventSource::selectXInput() {
 }
 
 bool XEventSource::createEventTap(std::uint64_t eventMask, EventSink& sink) {
-    if (x_.broken() || !QAbstractEventDispatcher::instance()) return false;
+    if (x_.broken() || !notifier_) return false;
     const auto keyboard = readKeyboard(x_);
     if (!keyboard) return false;
     keyboard_ = *keyboard;
     if (!selectXkb() || !selectXInput()) return false;
     sink_ = &sink;
     mask_ = eventMask;
-
-    notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
-    // What arrived while a reply was awaited is queued without waking the
-    // socket: look before the loop sleeps.
-    beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
-                                    &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
     return true;
 }
 
@@ -158,7 +162,13 @@ void XEventSource::applyGrabs() {
 void XEventSource::drain() {
     // A sink that waits for a reply lands here again: the outer loop goes on
     // with what arrived meanwhile, in order.
-    if (draining_ || !sink_) return;
+    if (draining_) return;
+    if (x_.broken()) {
+        // The server is gone, and with it the desktop we serve.
+        if (notifier_) notifier_->setEnabled(false);
+        QCoreApplication::exit(1);
+        return;
+    }
     draining_ = true;
     while (XEvent event = x_.nextEvent()) {
         const auto type = event->response_type & 0x7f;
