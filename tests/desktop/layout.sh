@@ -6,7 +6,7 @@ set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
 . "$here/steps.sh"
-command -v setxkbmap >/dev/null || skip "setxkbmap is not installed"
+command -v setxkbmap >/dev/null || fail "setxkbmap is missing (scripts/setup installs it)"
 desktop_start
 
 start_client one --label One; one=$CLIENT_WINDOW

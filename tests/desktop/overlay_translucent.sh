@@ -5,7 +5,7 @@ set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
 . "$here/steps.sh"
-command -v xcompmgr >/dev/null || skip "xcompmgr is not installed"
+command -v xcompmgr >/dev/null || fail "xcompmgr is missing (scripts/setup installs it)"
 desktop_start --compositor
 
 start_client target --label Target --colour '#2f6f3f'; target=$CLIENT_WINDOW
