@@ -51,7 +51,8 @@ public:
     // activate it, as a pager would. Without a wait: the caller checks that
     // the window lives.
     bool raise(xcb_window_t window);
-    // Asks the window manager to activate the window, as a pager would.
+    // Asks the window manager to activate the window, as a pager would; once
+    // for the same window while one input event is answered.
     void activate(xcb_window_t window);
     // The window last asked to be activated; the window manager may not have
     // got to it yet, so it stands in for the front one of its application.
@@ -61,6 +62,7 @@ private:
     XConnection& x_;
     std::string hostName_;
     xcb_window_t lastActivated_ = XCB_WINDOW_NONE;
+    xcb_timestamp_t lastActivatedAt_ = XCB_CURRENT_TIME;  // the input event it answered
 };
 
 }  // namespace winhop::linux_host
