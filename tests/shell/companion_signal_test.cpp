@@ -37,7 +37,7 @@ TEST(NotificationFromSignal, RefusesEverySenderButTheCurrentOwner) {
 TEST(NotificationFromSignal, RefusesMessagesOfAnotherShape) {
     const QVariant info = QVariantMap{{"type", "see"}};
     ReceivedSignal wrongSignature = notify(info);
-    wrongSignature.signature = "ssa{ss}";
+    wrongSignature.signature = "ssa{si}";
     EXPECT_FALSE(notificationFromSignal(wrongSignature, kOwner));
 
     ReceivedSignal missing = notify(info);

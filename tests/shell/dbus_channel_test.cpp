@@ -117,15 +117,23 @@ TEST_F(Channel, KeepsOnlyTextsOfWhatCameOverTheWire) {
                                                    companion::kMember);
     bare << kName << kObject;
     send(owner, bare);
+    // Numbers where the texts should be.
+    QDBusMessage numbers = QDBusMessage::createSignal(companion::kPath, companion::kInterface,
+                                                      companion::kMember);
+    qDBusRegisterMetaType<QMap<QString, int>>();
+    numbers << kName << kObject << QVariant::fromValue(QMap<QString, int>{{"type", 1}});
+    send(owner, numbers);
+    // Texts only, as dbus-send writes them: the same command.
     QDBusMessage textsOnly = QDBusMessage::createSignal(companion::kPath, companion::kInterface,
                                                         companion::kMember);
     qDBusRegisterMetaType<QMap<QString, QString>>();
-    QMap<QString, QString> info{{"type", "quit"}};  // a{ss}, not a{sv}
-    textsOnly << kName << kObject << QVariant::fromValue(info);
+    textsOnly << kName << kObject
+              << QVariant::fromValue(QMap<QString, QString>{{"type", "call"}, {"str", "B"}});
     send(owner, textsOnly);
     settleWith(owner);
-    ASSERT_EQ(received.size(), 1u);
+    ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].userInfo, (Texts{{u"str", u"A"}}));
+    EXPECT_EQ(received[1].userInfo, (Texts{{u"type", u"call"}, {u"str", u"B"}}));
 }
 
 TEST(ChannelWithoutBus, StaysClosedAndHarmless) {

@@ -13,9 +13,16 @@ std::optional<QVariantMap> userInfoMap(const QVariant& argument) {
     if (argument.metaType() == QMetaType::fromType<QVariantMap>()) return argument.toMap();
     if (argument.metaType() != QMetaType::fromType<QDBusArgument>()) return std::nullopt;
     const auto marshalled = argument.value<QDBusArgument>();
-    if (marshalled.currentSignature() != QLatin1String("a{sv}")) return std::nullopt;
     QVariantMap map;
-    marshalled >> map;
+    if (marshalled.currentSignature() == QLatin1String("a{sv}")) {
+        marshalled >> map;
+    } else if (marshalled.currentSignature() == QLatin1String("a{ss}")) {
+        QMap<QString, QString> texts;
+        marshalled >> texts;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) map.insert(it.key(), it.value());
+    } else {
+        return std::nullopt;
+    }
     return map;
 }
 
@@ -33,7 +40,9 @@ bool isString(const QVariant& value) { return value.metaType() == QMetaType::fro
 std::optional<Notification> notificationFromSignal(const ReceivedSignal& signal,
                                                    const QString& owner) {
     if (owner.isEmpty() || signal.sender != owner) return std::nullopt;
-    if (signal.signature != QLatin1String(kSignature) || signal.arguments.size() != 3)
+    if ((signal.signature != QLatin1String(kSignature) &&
+         signal.signature != QLatin1String(kTextsOnlySignature)) ||
+        signal.arguments.size() != 3)
         return std::nullopt;
     const QVariant& name = signal.arguments[0];
     const QVariant& object = signal.arguments[1];

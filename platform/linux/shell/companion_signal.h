@@ -12,12 +12,15 @@ namespace winhop::linux_host::companion {
 
 // The companion's command message travels as one D-Bus signal on the session
 // bus: Notify(s name, s object, a{sv} userInfo) on this path and interface.
+// A user info of texts only, a{ss}, is taken as well: it is what plain tools
+// such as dbus-send can write.
 // It counts only when its sender owns the bus name kOwnerName at that moment;
 // the object field says who it claims to be, which anybody can write.
 inline constexpr char kPath[] = "/com/glidera/Glidera";
 inline constexpr char kInterface[] = "com.glidera.Glidera";
 inline constexpr char kMember[] = "Notify";
 inline constexpr char kSignature[] = "ssa{sv}";
+inline constexpr char kTextsOnlySignature[] = "ssa{ss}";
 inline constexpr char kOwnerName[] = "com.glidera.Glidera";
 
 // A signal as it came off the bus.

@@ -8,8 +8,10 @@
 // stdout: "ready" once start-up is over, then the simulated desktop's effects
 // ("raise T2", "overlay shown ...") and the shell's state as it changes
 // ("icon shown", "icon hidden", "keyboard off", "terminated"), a line each.
-// stdin: "show-icon" runs what the show-icon chord runs (the chord itself
-// comes from the X11 event source, which this probe does not have).
+// stdin, a command a line: "show-icon" runs what the show-icon chord runs
+// (the chord itself comes from the X11 event source, which this probe does
+// not have); "focus ID" focuses a simulated window (T1 or T2). Each is
+// answered "done COMMAND" once its effects have been written.
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
     QObject::connect(&poll, &QTimer::timeout, report);
     poll.start(10);
 
+    auto command = [&](const std::string& line) {
+        if (line == "show-icon") showIcon(c);
+        if (line.rfind("focus ", 0) == 0) sim.desktop.focusWindow(line.substr(6));
+        report();
+        say("done " + line);
+    };
+    std::string pending;
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256];
@@ -101,8 +110,11 @@ int main(int argc, char** argv) {
             input.setEnabled(false);
             return;
         }
-        if (std::string(buffer, static_cast<std::size_t>(n)).find("show-icon") != std::string::npos)
-            showIcon(c);
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            command(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
     });
 
     Running running;

@@ -1,10 +1,9 @@
 // Waits until the X display has a system tray, as Qt sees it; exit 0 when it
 // has one, 1 after the time given in milliseconds (default 5000).
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QThread>
-#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
