@@ -1,0 +1,35 @@
+#include "platform/linux/linux_host.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace winhop::linux_host {
+namespace {
+
+std::string displayName() {
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
+}
+
+}  // namespace
+
+LinuxHost::LinuxHost(XConnection& x, ShellServices& shell)
+    : x_(x),
+      shell_(shell),
+      windows_(x),
+      accessibility_(x, windows_),
+      processes_(procTable_, windows_, displayName(), static_cast<unsigned>(::getuid())),
+      events_(x),
+      application_([&x] { return x.rootSize(); }),
+      overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {}
+
+Services LinuxHost::services() {
+    return Services{accessibility_,         processes_,         events_,
+                    layout_,                preferences_,       shell_.notifications(),
+                    shell_.statusBar(),     shell_.alerts(),    shell_.aboutWindow(),
+                    shell_.sounds(),        shell_.workspace(), application_,
+                    application_,           overlay_,           overlay_};
+}
+
+}  // namespace winhop::linux_host

@@ -1,0 +1,71 @@
+#include "platform/linux/linux_processes.h"
+
+#include <algorithm>
+
+#include "text/utf.h"
+
+namespace winhop::linux_host {
+namespace {
+
+std::optional<Pid> pidOf(ProcessSerialNumber process) {
+    if (process.high != 0 || process.low == 0 || process.low > 0x7FFFFFFF) return std::nullopt;
+    return static_cast<Pid>(process.low);
+}
+
+ProcessSerialNumber serialOf(Pid pid) { return {0, static_cast<std::uint32_t>(pid)}; }
+
+}  // namespace
+
+LinuxProcesses::LinuxProcesses(ProcTable& table, XWindows& windows, std::string display,
+                               unsigned user)
+    : table_(table), windows_(windows), display_(std::move(display)), user_(user) {}
+
+std::optional<ProcessSerialNumber> LinuxProcesses::nextProcess(ProcessSerialNumber previous) {
+    if (previous == ProcessSerialNumber{}) {
+        walk_ = sessionPids(table_, display_, user_);
+        if (walk_.empty()) return std::nullopt;
+        return serialOf(walk_.front());
+    }
+    const auto pid = pidOf(previous);
+    if (!pid) return std::nullopt;
+    const auto next = std::upper_bound(walk_.begin(), walk_.end(), *pid);
+    if (next == walk_.end()) return std::nullopt;
+    return serialOf(*next);
+}
+
+std::optional<std::u16string> LinuxProcesses::copyProcessName(ProcessSerialNumber process) {
+    const auto pid = pidOf(process);
+    if (!pid) return std::nullopt;
+    const auto name = table_.name(*pid);
+    if (!name) return std::nullopt;
+    return utf16FromUtf8(*name);
+}
+
+std::optional<ProcessSerialNumber> LinuxProcesses::processForPid(Pid pid) {
+    if (!table_.exists(pid)) return std::nullopt;
+    return serialOf(pid);
+}
+
+bool LinuxProcesses::setFrontProcessFrontWindowOnly(ProcessSerialNumber process) {
+    const auto pid = pidOf(process);
+    if (!pid || !table_.exists(*pid)) return false;
+    const xcb_window_t last = windows_.lastActivated();
+    if (last != XCB_WINDOW_NONE) {
+        const auto owner = windows_.owner(last);
+        if (owner && owner->pid == *pid) {
+            windows_.activate(last);
+            return true;
+        }
+    }
+    const auto clients = windows_.clientsBottomToTop();
+    const auto owners = windows_.owners(clients);
+    for (std::size_t i = clients.size(); i-- > 0;) {
+        if (owners[i] && owners[i]->pid == *pid) {
+            windows_.activate(clients[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace winhop::linux_host

@@ -1,0 +1,89 @@
+#include "platform/linux/modifier_map.h"
+
+#include <algorithm>
+
+#include "keyboard/modifier_flags.h"
+
+namespace winhop::linux_host {
+namespace {
+
+constexpr std::uint32_t kSuperL = 0xffeb;
+constexpr std::uint32_t kSuperR = 0xffec;
+constexpr std::uint32_t kNumLock = 0xff7f;
+
+// The lowest modifier, from Mod1 up, one of whose keys carries the keysym.
+std::uint16_t modifierHolding(const ModifierKeycodes& mapping, const KeysymsOf& keysymsOf,
+                              std::initializer_list<std::uint32_t> wanted) {
+    for (std::size_t index = 3; index < mapping.size(); ++index) {
+        for (std::uint8_t keycode : mapping[index]) {
+            if (keycode == 0) continue;
+            for (std::uint32_t keysym : keysymsOf(keycode))
+                if (std::find(wanted.begin(), wanted.end(), keysym) != wanted.end())
+                    return static_cast<std::uint16_t>(1u << index);
+        }
+    }
+    return 0;
+}
+
+// Every OR of a subset of `bits`.
+std::vector<std::uint16_t> subsets(const std::vector<std::uint16_t>& bits) {
+    std::vector<std::uint16_t> out{0};
+    for (std::uint16_t bit : bits) {
+        const std::size_t n = out.size();
+        for (std::size_t i = 0; i < n; ++i) out.push_back(out[i] | bit);
+    }
+    return out;
+}
+
+}  // namespace
+
+XModifiers modifiersFromMapping(const ModifierKeycodes& mapping, const KeysymsOf& keysymsOf) {
+    XModifiers m;
+    m.fn = modifierHolding(mapping, keysymsOf, {kSuperL, kSuperR});
+    m.numLock = modifierHolding(mapping, keysymsOf, {kNumLock});
+    return m;
+}
+
+std::uint64_t flagsFromXState(std::uint16_t state, const XModifiers& m) {
+    std::uint64_t flags = 0;
+    if (state & m.shift) flags |= kFlagShift;
+    if (state & m.lock) flags |= kFlagAlphaShift;
+    if (state & m.control) flags |= kFlagControl;
+    if (state & m.option) flags |= kFlagAlternate;
+    if (m.fn && (state & m.fn)) flags |= kFlagSecondaryFn;
+    return flags;
+}
+
+std::uint16_t xModifierForFlag(std::uint64_t flag, const XModifiers& m) {
+    switch (flag) {
+        case kFlagShift: return m.shift;
+        case kFlagControl: return m.control;
+        case kFlagAlternate: return m.option;
+        case kFlagSecondaryFn: return m.fn;
+        case kFlagAlphaShift: return m.lock;
+        default: return 0;
+    }
+}
+
+std::vector<std::uint16_t> grabStates(std::uint16_t typeModifier, const XModifiers& m) {
+    if (typeModifier == 0) return {};
+    std::uint16_t taken = typeModifier;
+    auto distinct = [&taken](std::initializer_list<std::uint16_t> candidates) {
+        std::vector<std::uint16_t> bits;
+        for (std::uint16_t bit : candidates) {
+            if (bit == 0 || (bit & taken)) continue;
+            bits.push_back(bit);
+            taken |= bit;
+        }
+        return bits;
+    };
+    const auto parts = subsets(distinct({m.shift, m.control, m.option, m.fn}));
+    const auto locks = subsets(distinct({m.lock, m.numLock}));
+    std::vector<std::uint16_t> states;
+    states.reserve(parts.size() * locks.size());
+    for (std::uint16_t part : parts)
+        for (std::uint16_t lock : locks) states.push_back(typeModifier | part | lock);
+    return states;
+}
+
+}  // namespace winhop::linux_host

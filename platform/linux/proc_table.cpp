@@ -1,0 +1,122 @@
+#include "platform/linux/proc_table.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace winhop::linux_host {
+namespace {
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return content;
+}
+
+struct DisplayName {
+    std::string_view host;
+    std::string_view number;
+};
+
+std::optional<DisplayName> parseDisplay(std::string_view name) {
+    const auto colon = name.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view host = name.substr(0, colon);
+    std::string_view rest = name.substr(colon + 1);
+    rest = rest.substr(0, rest.find('.'));
+    if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (host == "unix") host = {};
+    return DisplayName{host, rest};
+}
+
+}  // namespace
+
+std::optional<Pid> pidFromEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '0') return std::nullopt;
+    Pid pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::optional<std::string> environmentValue(std::string_view block, std::string_view variable) {
+    while (!block.empty()) {
+        const auto end = block.find('\0');
+        const std::string_view entry = block.substr(0, end);
+        if (entry.size() > variable.size() && entry.substr(0, variable.size()) == variable &&
+            entry[variable.size()] == '=')
+            return std::string(entry.substr(variable.size() + 1));
+        if (end == std::string_view::npos) break;
+        block.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+bool sameDisplay(std::string_view a, std::string_view b) {
+    const auto left = parseDisplay(a);
+    const auto right = parseDisplay(b);
+    if (!left || !right) return a == b;
+    return left->host == right->host && left->number == right->number;
+}
+
+std::vector<Pid> sessionPids(const ProcTable& table, std::string_view display, unsigned user) {
+    std::vector<Pid> out;
+    for (Pid pid : table.pids()) {
+        if (table.owner(pid) != user) continue;
+        const auto theirs = table.environment(pid, "DISPLAY");
+        if (theirs && sameDisplay(*theirs, display)) out.push_back(pid);
+    }
+    return out;
+}
+
+std::string ProcTable::path(Pid pid, std::string_view entry) const {
+    std::string p = root_ + "/" + std::to_string(pid);
+    if (!entry.empty()) (p += "/") += entry;
+    return p;
+}
+
+std::vector<Pid> ProcTable::pids() const {
+    std::vector<Pid> out;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root_, error), end; !error && it != end;
+         it.increment(error)) {
+        if (auto pid = pidFromEntryName(it->path().filename().native())) out.push_back(*pid);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool ProcTable::exists(Pid pid) const {
+    struct stat info {};
+    return pid > 0 && ::stat(path(pid).c_str(), &info) == 0;
+}
+
+std::optional<std::string> ProcTable::name(Pid pid) const {
+    if (pid <= 0) return std::nullopt;
+    auto comm = readFile(path(pid, "comm"));
+    if (!comm) return std::nullopt;
+    if (!comm->empty() && comm->back() == '\n') comm->pop_back();
+    return comm;
+}
+
+std::optional<unsigned> ProcTable::owner(Pid pid) const {
+    struct stat info {};
+    if (pid <= 0 || ::stat(path(pid).c_str(), &info) != 0) return std::nullopt;
+    return info.st_uid;
+}
+
+std::optional<std::string> ProcTable::environment(Pid pid, std::string_view variable) const {
+    if (pid <= 0) return std::nullopt;
+    auto block = readFile(path(pid, "environ"));
+    if (!block) return std::nullopt;
+    return environmentValue(*block, variable);
+}
+
+}  // namespace winhop::linux_host

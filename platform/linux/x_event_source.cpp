@@ -1,0 +1,253 @@
+#include "platform/linux/x_event_source.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <xcb/xinput.h>
+// xkb.h names a member after a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include "platform/linux/keycode_map.h"
+
+namespace winhop::linux_host {
+namespace {
+
+constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
+                                         XCB_XKB_STATE_PART_MODIFIER_BASE |
+                                         XCB_XKB_STATE_PART_MODIFIER_LATCH |
+                                         XCB_XKB_STATE_PART_MODIFIER_LOCK;
+
+// The answer to one grabbed key-down, given when it goes out of scope: the
+// key is passed on unless it was swallowed, whatever happened in between, so
+// the keyboard never stays frozen. On a key that came through an active grab
+// rather than our passive one the answer changes nothing, and is harmless.
+class KeyAnswer {
+public:
+    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) {}
+    ~KeyAnswer() {
+        xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+                         time_);
+        xcb_flush(x_.get());
+    }
+    KeyAnswer(const KeyAnswer&) = delete;
+    KeyAnswer& operator=(const KeyAnswer&) = delete;
+    void swallow() { swallow_ = true; }
+
+private:
+    XConnection& x_;
+    xcb_timestamp_t time_;
+    bool swallow_ = false;
+};
+
+std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
+
+}  // namespace
+
+XEventSource::XEventSource(XConnection& x) : x_(x), keyGrabs_(x) {}
+
+XEventSource::~XEventSource() {
+    QObject::disconnect(beforeSleep_);
+    notifier_.reset();
+    if (!x_.broken()) keyGrabs_.release();
+}
+
+ScreenPoint XEventSource::pointerLocation() {
+    XPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+    if (!pointer) return {};
+    return {static_cast<double>(pointer->root_x), static_cast<double>(pointer->root_y)};
+}
+
+ScreenPoint XEventSource::pointerUnflippedLocation() {
+    const ScreenPoint p = pointerLocation();
+    return {p.x, x_.rootSize().second - p.y};
+}
+
+bool XEventSource::selectXkb() {
+    xcb_connection_t* c = x_.get();
+    XPtr<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    if (!use || !use->supported) return false;
+    xkbFirstEvent_ = xcb_get_extension_data(c, &xcb_xkb_id)->first_event;
+
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = kModifierParts;
+    details.stateDetails = kModifierParts;
+    const std::uint16_t keyboardChanges =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                   XCB_XKB_MAP_PART_MODIFIER_MAP;
+    auto cookie = xcb_xkb_select_events_aux_checked(
+        c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY | keyboardChanges, 0,
+        keyboardChanges, mapParts, mapParts, &details);
+    if (x_.failed(cookie)) return false;
+
+    XPtr<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (state) heldFlags_ = flagsFromXState(state->mods, keyboard_.modifiers);
+    return true;
+}
+
+bool XEventSource::selectXInput() {
+    xcb_connection_t* c = x_.get();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present) return false;
+    xinputOpcode_ = extension->major_opcode;
+    XPtr<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr));
+    if (!version || version->major_version < 2) return false;
+
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    if (x_.failed(xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.head))) return false;
+
+    // Buttons already held when we start.
+    XPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    if (pointer)
+        for (std::uint32_t button = 1; button <= 5; ++button)
+            if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1))) buttonsHeld_.insert(button);
+    return true;
+}
+
+bool XEventSource::createEventTap(std::uint64_t eventMask, EventSink& sink) {
+    if (x_.broken() || !QAbstractEventDispatcher::instance()) return false;
+    const auto keyboard = readKeyboard(x_);
+    if (!keyboard) return false;
+    keyboard_ = *keyboard;
+    if (!selectXkb() || !selectXInput()) return false;
+    sink_ = &sink;
+    mask_ = eventMask;
+
+    notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    // What arrived while a reply was awaited is queued without waking the
+    // socket: look before the loop sleeps.
+    beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
+                                    &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
+    return true;
+}
+
+void XEventSource::enableEventTap(bool enable) {
+    if (!sink_) return;
+    enabled_ = enable;
+    applyGrabs();
+}
+
+void XEventSource::followTypeModifier(std::uint64_t typeMask) {
+    typeMask_ = typeMask;
+    applyGrabs();
+}
+
+void XEventSource::applyGrabs() {
+    if (!sink_ || x_.broken()) return;
+    const std::uint16_t typeModifier = xModifierForFlag(typeMask_, keyboard_.modifiers);
+    if (!enabled_ || !(mask_ & bitOf(EventType::KeyDown)) || typeModifier == 0) {
+        keyGrabs_.release();
+        grabResult_ = {};
+        return;
+    }
+    grabResult_ = keyGrabs_.grab(typeModifier, keyboard_);
+}
+
+void XEventSource::drain() {
+    // A sink that waits for a reply lands here again: the outer loop goes on
+    // with what arrived meanwhile, in order.
+    if (draining_ || !sink_) return;
+    draining_ = true;
+    while (XEvent event = x_.nextEvent()) {
+        const auto type = event->response_type & 0x7f;
+        const bool rawMotion = type == XCB_GE_GENERIC &&
+            reinterpret_cast<const xcb_ge_generic_event_t*>(event.get())->extension == xinputOpcode_ &&
+            reinterpret_cast<const xcb_ge_generic_event_t*>(event.get())->event_type == XCB_INPUT_RAW_MOTION;
+        if (rawMotion) {
+            if (buttonsHeld_.empty()) pendingMove_ = true;
+            continue;
+        }
+        if (pendingMove_) {
+            pendingMove_ = false;
+            deliver({EventType::MouseMoved, heldFlags_, 0});
+        }
+        dispatch(*event);
+    }
+    if (pendingMove_) {
+        pendingMove_ = false;
+        deliver({EventType::MouseMoved, heldFlags_, 0});
+    }
+    if (mappingChanged_) {
+        mappingChanged_ = false;
+        if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
+        applyGrabs();
+    }
+    draining_ = false;
+}
+
+EventDisposition XEventSource::deliver(const Event& event) {
+    if (!enabled_ || !sink_ || !(mask_ & bitOf(event.type))) return EventDisposition::Pass;
+    try {
+        return sink_->handleEvent(event);
+    } catch (...) {
+        // The logic reports nothing; a fault in it must not stop the desktop.
+        return EventDisposition::Pass;
+    }
+}
+
+void XEventSource::dispatch(const xcb_generic_event_t& event) {
+    const auto type = event.response_type & 0x7f;
+    if (type == XCB_KEY_PRESS) {
+        onKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
+    } else if (type == XCB_KEY_RELEASE) {
+        x_.noteInputTime(reinterpret_cast<const xcb_key_release_event_t&>(event).time);
+    } else if (type == XCB_MAPPING_NOTIFY) {
+        mappingChanged_ = true;
+    } else if (type == XCB_GE_GENERIC) {
+        onXInput(event);
+    } else if (xkbFirstEvent_ && type == xkbFirstEvent_) {
+        onXkb(event);
+    }
+    // Errors of unchecked requests (a window gone meanwhile) and the
+    // notifications of watched windows need nothing here.
+}
+
+void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
+    x_.noteInputTime(event.time);
+    KeyAnswer answer(x_, event.time);
+    const auto virtualKey = virtualKeyForXKeycode(event.detail);
+    if (!virtualKey) return;
+    const Event keyDown{EventType::KeyDown, flagsFromXState(event.state, keyboard_.modifiers), *virtualKey};
+    if (deliver(keyDown) == EventDisposition::Swallow) answer.swallow();
+}
+
+void XEventSource::onXkb(const xcb_generic_event_t& event) {
+    // The second byte of every XKB event tells which one it is.
+    switch (reinterpret_cast<const std::uint8_t*>(&event)[1]) {
+        case XCB_XKB_STATE_NOTIFY: {
+            const auto& state = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+            x_.noteInputTime(state.time);
+            if (!(state.changed & kModifierParts)) return;
+            heldFlags_ = flagsFromXState(state.mods, keyboard_.modifiers);
+            deliver({EventType::FlagsChanged, heldFlags_, 0});
+            return;
+        }
+        case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+        case XCB_XKB_MAP_NOTIFY: mappingChanged_ = true; return;
+        default: return;
+    }
+}
+
+void XEventSource::onXInput(const xcb_generic_event_t& event) {
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != xinputOpcode_) return;
+    const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+    if (generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS)
+        buttonsHeld_.insert(raw.detail);
+    else if (generic.event_type == XCB_INPUT_RAW_BUTTON_RELEASE)
+        buttonsHeld_.erase(raw.detail);
+}
+
+}  // namespace winhop::linux_host

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMetaObject>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "platform/linux/key_grabs.h"
+#include "platform/linux/x_connection.h"
+#include "window_access/event_services.h"
+
+class QSocketNotifier;
+
+namespace winhop::linux_host {
+
+// The event tap of this host, on the host's X connection and served by the Qt
+// loop: XKB state notifications become modifier changes, XInput 2 raw motion
+// becomes pointer moves (not while a button is held; a burst read at once
+// becomes one move), and passive key grabs bring the key-downs made while the
+// type modifier is held. Every grabbed key-down is answered: swallowed
+// (AsyncKeyboard) or passed on to the focused client (ReplayKeyboard).
+class XEventSource : public EventServices {
+public:
+    explicit XEventSource(XConnection& x);
+    ~XEventSource() override;
+    XEventSource(const XEventSource&) = delete;
+    XEventSource& operator=(const XEventSource&) = delete;
+
+    ScreenPoint pointerLocation() override;
+    ScreenPoint pointerUnflippedLocation() override;
+    bool createEventTap(std::uint64_t eventMask, EventSink& sink) override;
+    void enableEventTap(bool enable) override;
+
+    // The keys are grabbed with the X modifier that plays the type modifier,
+    // given as the event-flag mask the settings chose; 0 grabs nothing.
+    void followTypeModifier(std::uint64_t typeMask);
+    KeyGrabs::Result grabs() const { return grabResult_; }
+    const XKeyboard& keyboard() const { return keyboard_; }
+
+    // Serves every event that has arrived; safe to call at any time.
+    void drain();
+
+private:
+    bool selectXkb();
+    bool selectXInput();
+    void applyGrabs();
+    void dispatch(const xcb_generic_event_t& event);
+    void onKeyPress(const xcb_key_press_event_t& event);
+    void onXkb(const xcb_generic_event_t& event);
+    void onXInput(const xcb_generic_event_t& event);
+    EventDisposition deliver(const Event& event);
+
+    XConnection& x_;
+    KeyGrabs keyGrabs_;
+    KeyGrabs::Result grabResult_;
+    XKeyboard keyboard_;
+    EventSink* sink_ = nullptr;
+    std::uint64_t mask_ = 0;
+    bool enabled_ = false;
+    std::uint64_t typeMask_ = 0;
+    std::uint64_t heldFlags_ = 0;
+    std::set<std::uint32_t> buttonsHeld_;
+    std::uint8_t xkbFirstEvent_ = 0;
+    std::uint8_t xinputOpcode_ = 0;
+    bool draining_ = false;
+    bool pendingMove_ = false;
+    bool mappingChanged_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QMetaObject::Connection beforeSleep_;
+};
+
+}  // namespace winhop::linux_host

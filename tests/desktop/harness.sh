@@ -1,0 +1,176 @@
+# The desktop-test harness: a private X desktop per test. Source it from a bash
+# script, then
+#
+#   desktop_start [--rc openbox-rc.xml] [--size 1280x800] [--compositor] [--tray]
+#       starts Xvfb on a free display (-displayfd), a private session bus
+#       (dbus-daemon --session), openbox and, if asked, xcompmgr and trayer;
+#       exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and
+#       XDG_CONFIG_HOME (fresh temporary folders) and stops everything it
+#       started when the script exits, however it exits.
+#   harness_spawn NAME COMMAND...   runs a program in the background, its output
+#       in $HARNESS_DIR/NAME.out, stopped at exit like the rest; HARNESS_PID
+#   harness_wait DESCRIPTION COMMAND...   polls COMMAND until it succeeds,
+#       failing the test after $HARNESS_TIMEOUT seconds (default 10)
+#   start_client NAME [key_logger options]   a logging window; its X window ID
+#       in CLIENT_WINDOW once the window manager has activated it; keys it got
+#       in $HARNESS_DIR/NAME.out
+#   start_winhop [ARGS]   winhop, waited for until its keys are grabbed;
+#       WINHOP_PID, its stderr in $HARNESS_DIR/winhop.err
+#   active_window, wait_active WINDOW, window_geometry WINDOW, screenshot FILE,
+#   pixel FILE X Y, fail MESSAGE, pass MESSAGE
+#
+# A test that lacks Xvfb or openbox exits 77, which CTest reports as skipped.
+# Set HARNESS_KEEP=1 to keep $HARNESS_DIR after the test.
+
+HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-10}
+HARNESS_PIDS=()
+HARNESS_SKIP=77
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
+
+harness_require() {
+  local tool
+  for tool in Xvfb openbox; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  for tool in xdotool xprop xwininfo dbus-daemon; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+  done
+}
+
+harness_track() { HARNESS_PIDS+=("$1"); }
+
+# Ends what we started, newest first: politely, then for sure.
+desktop_stop() {
+  local i pid
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${HARNESS_PIDS[i]}
+    kill -TERM "$pid" 2>/dev/null
+  done
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${HARNESS_PIDS[i]}
+    local n=0
+    while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  HARNESS_PIDS=()
+  if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
+}
+
+harness_wait() {
+  local what=$1; shift
+  local deadline=$((SECONDS + HARNESS_TIMEOUT))
+  until "$@" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.02
+  done
+}
+
+harness_spawn() {
+  local name=$1; shift
+  "$@" >"$HARNESS_DIR/$name.out" 2>"$HARNESS_DIR/$name.err" &
+  HARNESS_PID=$!
+  harness_track "$HARNESS_PID"
+}
+
+desktop_start() {
+  local rc="$HARNESS_SOURCE/openbox-rc.xml" size=1280x800 compositor= tray=
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --rc) rc=$2; shift ;;
+      --size) size=$2; shift ;;
+      --compositor) compositor=1 ;;
+      --tray) tray=1 ;;
+    esac
+    shift
+  done
+  harness_require
+  HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-desktop.XXXXXX")
+  trap desktop_stop EXIT
+  trap 'exit 130' INT TERM
+  export XDG_RUNTIME_DIR="$HARNESS_DIR/runtime" XDG_CONFIG_HOME="$HARNESS_DIR/config"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+
+  # Xvfb picks a free display and writes its number when it accepts clients.
+  local displayfile="$HARNESS_DIR/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$displayfile" \
+    >"$HARNESS_DIR/xvfb.out" 2>&1 &
+  harness_track $!
+  harness_wait "Xvfb to start" test -s "$displayfile"
+  export DISPLAY=":$(head -n1 "$displayfile")"
+
+  dbus-daemon --session --nofork --print-address=4 4>"$HARNESS_DIR/bus" \
+    >"$HARNESS_DIR/dbus.out" 2>&1 &
+  harness_track $!
+  harness_wait "the session bus" test -s "$HARNESS_DIR/bus"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$HARNESS_DIR/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+
+  harness_spawn openbox openbox --config-file "$rc"
+  harness_wait "openbox to manage the screen" wm_running
+  if [ -n "$compositor" ]; then
+    harness_spawn xcompmgr xcompmgr
+    harness_wait "the compositor" compositor_running
+  fi
+  if [ -n "$tray" ]; then
+    harness_spawn trayer trayer --edge top --align right --widthtype pixel --width 120 --height 24
+    harness_wait "the tray" tray_running
+  fi
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+compositor_running() { ! selection_free _NET_WM_CM_S0; }
+tray_running() { ! selection_free _NET_SYSTEM_TRAY_S0; }
+selection_free() { [ "$("$(build_dir)/tests/desktop/x_probe" owner "$1")" = 0x0 ]; }
+
+# Where the build put its programs: CTest passes WINHOP_BUILD, else build/.
+build_dir() { echo "${WINHOP_BUILD:-$HARNESS_SOURCE/../../build}"; }
+
+active_window() {
+  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}' | sed 's/^0x0*/0x/'
+}
+same_window() { [ "$(printf '%d' "$1" 2>/dev/null)" = "$(printf '%d' "$2" 2>/dev/null)" ]; }
+is_active() { same_window "$(active_window)" "$1"; }
+wait_active() { harness_wait "window $1 to be active (now $(active_window))" is_active "$1"; }
+in_client_list() { xprop -root -notype _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"; }
+
+start_client() {
+  local name=$1; shift
+  harness_spawn "$name" "$(build_dir)/tests/desktop/key_logger" --title "$name" "$@"
+  harness_wait "$name to start" grep -q '^ready' "$HARNESS_DIR/$name.out"
+  CLIENT_WINDOW=$(awk '/^ready/ {print $2; exit}' "$HARNESS_DIR/$name.out")
+  harness_wait "$name to be managed" in_client_list "$CLIENT_WINDOW"
+  wait_active "$CLIENT_WINDOW"
+}
+
+start_winhop() {
+  local ready="$HARNESS_DIR/winhop.ready"
+  : >"$ready"
+  "$(build_dir)/winhop" --ready-fd 5 "$@" 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
+  WINHOP_PID=$!
+  harness_track "$WINHOP_PID"
+  harness_wait "winhop to grab its keys" grep -q '^ready' "$ready"
+}
+
+winhop_alive() { kill -0 "$WINHOP_PID" 2>/dev/null; }
+
+# "X Y WIDTH HEIGHT" of a window's area in root coordinates.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# The overlay's X window, by its title.
+overlay_window() { xwininfo -root -tree | awk '/"winhop overlay"/ {print $1; exit}'; }
+overlay_viewable() { local w; w=$(overlay_window); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable; }
+overlay_hidden() { local w; w=$(overlay_window); [ -n "$w" ] && ! xwininfo -id "$w" | grep -q IsViewable; }
+
+screenshot() { import -window root "$1"; }
+# "R G B" (0-255) of one pixel of an image.
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+.5)] %[fx:int(255*p{$2,$3}.g+.5)] %[fx:int(255*p{$2,$3}.b+.5)]" info:; }
+
+# Lines a client logged for an X keycode.
+keys_logged() { grep -c "^key $2 " "$HARNESS_DIR/$1.out"; }

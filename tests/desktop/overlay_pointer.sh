@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Under Super+control the overlay is 400 by 200 just above the pointer and
+# follows it as it moves (XTest relative motion: raw motion events). Without a
+# compositor the clear style leaves only the text on the screen.
+set -u
+here=$(dirname "$0")
+. "$here/harness.sh"
+. "$here/steps.sh"
+desktop_start
+
+start_client under --label Under --colour '#2f6f3f' --size 700x500; under=$CLIENT_WINDOW
+start_winhop
+read -r x y w h <<<"$(window_geometry "$under")"
+px=$((x + w / 2)); py=$((y + h - 40))
+move_pointer_to "$px" "$py"
+
+xdotool keydown super keydown ctrl
+harness_wait "the overlay" overlay_viewable
+at_pointer() { [ "$(overlay_geometry)" = "$(($1 - 200)) $(($2 - 200)) 400 200" ]; }
+harness_wait "the overlay above the pointer at $px,$py (it is at $(overlay_geometry))" at_pointer "$px" "$py"
+pass "400 by 200 above the pointer"
+
+shot="$HARNESS_DIR/pointer.png"
+screenshot "$shot"
+expect_pixel "$shot" $((px - 195)) $((py - 195)) "47 111 63" "the window beneath the overlay's corner"
+red_text=$(convert "$shot" -crop "400x200+$((px - 200))+$((py - 200))" +repage \
+  -fuzz 10% -fill black +opaque 'rgb(204,26,26)' -format '%[fx:mean>0.002]' info:)
+[ "$red_text" = 1 ] || fail "no red text in the overlay"
+pass "only the red text shows"
+
+xdotool mousemove_relative -- 60 -30
+harness_wait "the overlay to follow the pointer (it is at $(overlay_geometry))" at_pointer $((px + 60)) $((py - 30))
+pass "it follows the pointer"
+
+xdotool keyup ctrl keyup super
+harness_wait "the overlay to go" overlay_hidden

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# One winhop per desktop: a second one on the same display gives way at once
+# (its alert answered by the stand-in shell) and the first keeps working.
+set -u
+here=$(dirname "$0")
+. "$here/harness.sh"
+. "$here/steps.sh"
+desktop_start
+
+start_client one --label One; one=$CLIENT_WINDOW
+start_client two --label Two; two=$CLIENT_WINDOW
+start_winhop
+"$(build_dir)/winhop" --ready-fd 6 6>"$HARNESS_DIR/second.ready" 2>"$HARNESS_DIR/second.err" &
+second=$!
+harness_track "$second"
+wait "$second"; status=$?
+[ $status = 0 ] || fail "the second winhop ended with $status: $(cat "$HARNESS_DIR/second.err")"
+[ ! -s "$HARNESS_DIR/second.ready" ] || fail "the second winhop grabbed keys"
+winhop_alive || fail "the first winhop died"
+bind_focused a
+activate "$one"
+hold_super_and_type a; release_super; wait_active "$two"
+pass "the second instance left; the first still switches"

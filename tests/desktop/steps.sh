@@ -1,0 +1,50 @@
+# What a person does with winhop, for the desktop tests: source after
+# harness.sh. Super is the type modifier (X has no fn); key names are
+# xdotool's. Each step waits until winhop has visibly acted on it.
+
+# Binds the key string to the focused window: Super and shift held, the
+# overlay up over the target, the keys typed, the modifiers released and the
+# overlay gone again (the binding is made at the release).
+bind_focused() {
+  xdotool keydown super keydown shift
+  harness_wait "the overlay over the focused window" overlay_viewable
+  xdotool key "$@"
+  xdotool keyup shift keyup super
+  harness_wait "the overlay to go after the binding" overlay_hidden
+}
+
+# Activates a window through the window manager, as a click would.
+activate() {
+  xdotool windowactivate "$1" 2>/dev/null
+  wait_active "$1"
+}
+
+# Types keys while Super is held; Super stays held.
+hold_super_and_type() { xdotool keydown super; xdotool key "$@"; }
+release_super() { xdotool keyup super; }
+
+# The pointer moves by XTest motion, which makes raw motion events (a warp
+# makes none).
+move_pointer_to() {
+  local x=$1 y=$2 now
+  now=$(xdotool getmouselocation --shell | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} END {print x, y}')
+  set -- $now
+  xdotool mousemove_relative -- $((x - $1)) $((y - $2))
+}
+
+# "R G B" near enough to another: within $3 (default 4) on each channel.
+colour_near() {
+  local got=($1) want=($2) tolerance=${3:-4} i
+  for i in 0 1 2; do
+    local d=$((got[i] - want[i]))
+    ((d < 0)) && d=$((-d))
+    ((d <= tolerance)) || return 1
+  done
+}
+# Fails unless the pixel of a screenshot is near the colour.
+expect_pixel() {
+  local file=$1 x=$2 y=$3 want=$4 what=$5 got
+  got=$(pixel "$file" "$x" "$y")
+  colour_near "$got" "$want" "${6:-4}" || fail "$what at ($x, $y): $got, not $want"
+}
+overlay_geometry() { window_geometry "$(overlay_window)"; }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# What reaches the focused client: a key typed under Super is swallowed, but
+# Delete in switch mode also reaches the client; under Super+shift Delete is
+# swallowed too; keys without Super always pass. Each check waits for a key
+# typed after it to arrive: the keyboard is frozen until winhop answers, so by
+# then the earlier key's fate is settled.
+set -u
+here=$(dirname "$0")
+. "$here/harness.sh"
+. "$here/steps.sh"
+desktop_start
+
+start_client log --label Logger
+start_winhop
+# X keycodes: a 38, x 53, y 29, Delete 119, Escape 9, F3 69.
+arrived() { [ "$(keys_logged log "$1")" -ge "${2:-1}" ]; }
+
+hold_super_and_type a Escape F3 Delete
+release_super
+xdotool key x
+harness_wait "x to reach the client" arrived 53
+[ "$(keys_logged log 38)" = 0 ] || fail "a typed under Super reached the client"
+[ "$(keys_logged log 9)" = 0 ] || fail "Escape typed under Super reached the client"
+[ "$(keys_logged log 69)" = 0 ] || fail "F3 typed under Super reached the client"
+[ "$(keys_logged log 119)" = 1 ] || fail "Delete in switch mode did not reach the client"
+pass "a, Escape and F3 swallowed; Delete passed on"
+
+xdotool keydown super keydown shift
+harness_wait "the overlay" overlay_viewable
+xdotool key Delete a
+xdotool keyup shift keyup super
+xdotool key y
+harness_wait "y to reach the client" arrived 29
+[ "$(keys_logged log 119)" = 1 ] || fail "Delete under Super+shift reached the client"
+[ "$(keys_logged log 38)" = 0 ] || fail "a under Super+shift reached the client"
+pass "Delete and a under Super+shift swallowed"
+
+# Held modifiers that are not the type modifier leave every key alone.
+xdotool keydown shift key a keyup shift
+xdotool keydown ctrl key a keyup ctrl
+xdotool key a
+harness_wait "the three a to reach the client" arrived 38 3
+pass "keys without Super reach the client"
+winhop_alive || fail "winhop died"

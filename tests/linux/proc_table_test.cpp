@@ -1,0 +1,97 @@
+#include "platform/linux/proc_table.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace winhop::linux_host {
+namespace {
+
+using namespace std::string_literals;
+
+// A /proc of our own making.
+class FakeProc : public ::testing::Test {
+protected:
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("winhop-proc-" + std::to_string(::getpid()));
+    ProcTable table{root.string()};
+
+    void SetUp() override { std::filesystem::create_directories(root); }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    void process(const std::string& entry, const std::string& comm, const std::string& environ) {
+        const auto dir = root / entry;
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "comm") << comm;
+        std::ofstream(dir / "environ", std::ios::binary) << environ;
+    }
+};
+
+TEST_F(FakeProc, ListsNumericEntriesInOrder) {
+    for (const char* entry : {"42", "7", "1000", "self", "12a", "007", "0", "-3"})
+        std::filesystem::create_directories(root / entry);
+    EXPECT_EQ(table.pids(), (std::vector<Pid>{7, 42, 1000}));
+    EXPECT_TRUE(table.exists(42));
+    EXPECT_FALSE(table.exists(43));
+    EXPECT_FALSE(table.exists(0));
+    EXPECT_FALSE(table.exists(-1));
+}
+
+TEST_F(FakeProc, NamesAreTheCommandNameWithoutItsLineEnd) {
+    process("10", "winhop\n", "");
+    process("11", "winhop-sim\n", "");
+    process("12", "", "");
+    process("13", "two\nlines\n", "");
+    EXPECT_EQ(table.name(10), "winhop");
+    EXPECT_EQ(table.name(11), "winhop-sim");
+    EXPECT_EQ(table.name(12), "");
+    EXPECT_EQ(table.name(13), "two\nlines");
+    EXPECT_EQ(table.name(14), std::nullopt);  // ended meanwhile
+}
+
+TEST_F(FakeProc, TheSessionIsThisUsersProcessesOnThisDisplay) {
+    process("20", "winhop\n", "HOME=/root\0DISPLAY=:5\0"s);
+    process("21", "winhop\n", "DISPLAY=:5.0\0"s);
+    process("22", "winhop\n", "DISPLAY=:6\0"s);
+    process("23", "sshd\n", "PATH=/bin\0"s);
+    process("24", "winhop\n", "XDISPLAY=:5\0"s);
+    process("25", "winhop\n", "DISPLAY=unix:5\0"s);
+    const unsigned me = static_cast<unsigned>(::getuid());
+    EXPECT_EQ(sessionPids(table, ":5", me), (std::vector<Pid>{20, 21, 25}));
+    EXPECT_EQ(sessionPids(table, ":6", me), (std::vector<Pid>{22}));
+    EXPECT_TRUE(sessionPids(table, ":5", me + 1).empty());
+}
+
+TEST(ProcParsing, EntryNames) {
+    EXPECT_EQ(pidFromEntryName("1"), 1);
+    EXPECT_EQ(pidFromEntryName("4194304"), 4194304);
+    for (const char* name : {"", "0", "01", "self", "1a", "-1", "+1", " 1", "99999999999"})
+        EXPECT_EQ(pidFromEntryName(name), std::nullopt) << name;
+}
+
+TEST(ProcParsing, EnvironmentBlocks) {
+    const std::string block = "DISPLAYX=:1\0DISPLAY=:0\0EMPTY=\0LAST=end"s;
+    EXPECT_EQ(environmentValue(block, "DISPLAY"), ":0");
+    EXPECT_EQ(environmentValue(block, "EMPTY"), "");
+    EXPECT_EQ(environmentValue(block, "LAST"), "end");
+    EXPECT_EQ(environmentValue(block, "DISP"), std::nullopt);
+    EXPECT_EQ(environmentValue("", "DISPLAY"), std::nullopt);
+}
+
+TEST(ProcParsing, DisplayNames) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {":0", ":0", true},         {":0", ":0.0", true},     {":0.1", ":0", true},
+        {"unix:0", ":0", true},     {":0", ":1", false},      {":1", ":10", false},
+        {"host:0", ":0", false},    {"host:0", "host:0.0", true}, {"", "", true},
+        {"weird", "weird", true},   {"weird", ":0", false},
+    };
+    for (const auto& [a, b, same] : cases) {
+        EXPECT_EQ(sameDisplay(a, b), same) << a << " vs " << b;
+        EXPECT_EQ(sameDisplay(b, a), same) << b << " vs " << a;
+    }
+}
+
+}  // namespace
+}  // namespace winhop::linux_host
