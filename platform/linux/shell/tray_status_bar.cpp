@@ -66,7 +66,10 @@ QMenu* buildMenu(const Menu& menu, QObject* actionContext) {
 
 ToolkitHandle TrayStatusBar::addStatusItem(const ToolkitHandle& image, const Menu& menu) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
-    auto* icon = dynamic_cast<IconImage*>(image.get());
+    // An image of another kind than ours (or none) still gets the program's
+    // own icon: a tray item without one is invisible.
+    ToolkitHandle own = std::dynamic_pointer_cast<IconImage>(image) ? image : loadIconImage();
+    auto* icon = dynamic_cast<IconImage*>(own.get());
 
     QMenu* qmenu = buildMenu(menu, this);
     auto* tray = new QSystemTrayIcon(this);

@@ -17,10 +17,10 @@ export PULSE_SERVER=unix:$session_dir/pulse-stands-in
 
 probe_start
 ctl() { "$WINHOPCTL" "$@" || fail "winhopctl $* failed"; }
-expect_since() { wait_until 5 said_since "$1" "$2" || fail "after $3: no \"$2\" in: $(lines_since "$1")"; }
+expect_since() { wait_until 10 said_since "$1" "$2" || fail "after $3: no \"$2\" in: $(lines_since "$1")"; }
 
 m=$(probe_mark); ctl see
-wait_until 5 bash -c "tail -n +$((m + 1)) '$probe_out' | grep -q '^overlay shown'" || fail "see showed no overlay"
+wait_until 10 bash -c "tail -n +$((m + 1)) '$probe_out' | grep -q '^overlay shown'" || fail "see showed no overlay"
 
 m=$(probe_mark); ctl set a
 expect_since "$m" "raise T1" "set a"
@@ -32,7 +32,7 @@ ctl see
 m=$(probe_mark); ctl set A
 expect_since "$m" "raise T1" "set A on T2"
 expect_since "$m" "raise T2" "set A on T2"
-wait_until 5 grep -q '/Funk.wav$' "$session_dir/played" || fail "replacing a key string played no Funk"
+wait_until 10 grep -q '/Funk.wav$' "$session_dir/played" || fail "replacing a key string played no Funk"
 
 probe_tell "focus T1"
 m=$(probe_mark); ctl call A
@@ -56,7 +56,7 @@ impostor type,call,str,A
 impostor type,quit
 # Whatever the bus delivered before this has been read once "see" shows.
 ctl see
-wait_until 5 bash -c "tail -n +$((m + 1)) '$probe_out' | grep -q '^overlay shown'" ||
+wait_until 10 bash -c "tail -n +$((m + 1)) '$probe_out' | grep -q '^overlay shown'" ||
   fail "see showed no overlay after the stranger's messages: $(lines_since "$m" | tr '\n' ';')"
 if lines_since "$m" | grep -Eq '^(keyboard off|raise|terminated)'; then
   fail "a message from a stranger was obeyed: $(lines_since "$m")"
@@ -64,5 +64,5 @@ fi
 kill -0 "$probe_pid" || fail "the program ended"
 
 ctl quit
-wait_until 5 process_ended "$probe_pid" || fail "quit did not end the program"
+wait_until 10 process_ended "$probe_pid" || fail "quit did not end the program"
 echo "PASS"

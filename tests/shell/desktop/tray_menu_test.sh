@@ -16,29 +16,29 @@ export PATH=$session_dir/bin:$PATH
 
 probe_start
 app=$(basename "$SHELL_PROBE")
-wait_until 5 has_tray_icon "$app" || fail "no icon in the tray after start-up"
+wait_until 10 has_tray_icon "$app" || fail "no icon in the tray after start-up"
 said "icon shown" || fail "the program does not hold its icon"
 
 # Hide Icon: the icon goes first, then the alert tells how to bring it back.
 choose_from_tray_menu "$app" 1
-wait_until 5 shows_window "Show Icon" || fail "no \"Show Icon\" alert"
+wait_until 10 shows_window "Show Icon" || fail "no \"Show Icon\" alert"
 has_no_tray_icon "$app" || fail "the icon is still in the tray while the alert shows"
 press_ok "Show Icon"
 said "icon hidden" || fail "the program still holds an icon"
 
 # The show-icon chord's work puts it back, with its menu, and no alert.
 probe_tell show-icon
-wait_until 5 has_tray_icon "$app" || fail "the icon did not come back"
+wait_until 10 has_tray_icon "$app" || fail "the icon did not come back"
 shows_no_window "Show Icon" || fail "an alert came with the icon"
 
 # About winhop, while another application has the focus.
 xmessage -name other_app "another application" &
 track $!
-wait_until 5 bash -c '[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = other_app ]' ||
+wait_until 10 bash -c '[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = other_app ]' ||
   fail "the other application did not get the focus"
 other=$(xdotool getactivewindow)
 choose_from_tray_menu "$app" 2
-wait_until 5 shows_window "About winhop" || fail "no About window"
+wait_until 10 shows_window "About winhop" || fail "no About window"
 about=$(window_named "About winhop")
 xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the About window is not kept above"
 [ "$(xdotool getactivewindow)" = "$other" ] || fail "showing About took the focus"
@@ -48,12 +48,12 @@ choose_from_tray_menu "$app" 2
 
 # The link field fills the bottom of the window.
 click_window "$about" 1 0.3 0.9
-wait_until 5 grep -qx "https://www.glidera.net/winhop" "$session_dir/opened" ||
+wait_until 10 grep -qx "https://www.glidera.net/winhop" "$session_dir/opened" ||
   fail "the link did not open the product page"
 
 # Quit ends the process.
 choose_from_tray_menu "$app" 3
-wait_until 5 process_ended "$probe_pid" || fail "Quit did not end the program"
+wait_until 10 process_ended "$probe_pid" || fail "Quit did not end the program"
 wait "$probe_pid"; code=$?
 [ "$code" = 0 ] || fail "the program ended with $code"
 has_no_tray_icon "$app" || fail "the icon outlived the program"

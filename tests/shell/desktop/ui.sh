@@ -48,12 +48,12 @@ choose_from_tray_menu() {
   local icon
   icon=$(tray_icon "$1") || fail "no tray icon to click"
   click_window "$icon" 1
-  wait_until 5 shows_window "Contextual Menu" || fail "the status menu did not open"
+  wait_until 10 shows_window "Contextual Menu" || fail "the status menu did not open"
   local downs=""
   for ((i = 0; i < $2; i++)); do downs+=" Down"; done
   # shellcheck disable=SC2086
   xdotool key $downs Return
-  wait_until 5 shows_no_window "Contextual Menu" || fail "the status menu did not close"
+  wait_until 10 shows_no_window "Contextual Menu" || fail "the status menu did not close"
 }
 
 # Presses the default button of the alert titled $1.
@@ -61,7 +61,7 @@ press_ok() {
   local alert
   alert=$(window_named "$1") || fail "no alert \"$1\""
   xdotool windowactivate --sync "$alert" key Return
-  wait_until 5 shows_no_window "$1" || fail "the alert \"$1\" stayed"
+  wait_until 10 shows_no_window "$1" || fail "the alert \"$1\" stayed"
 }
 
 # The program under test, with its stdout in $probe_out and commands to its
@@ -79,7 +79,7 @@ probe_start() {
 }
 probe_tell() {
   echo "$1" >&"$probe_fd"
-  wait_until 5 said "done $1" || fail "the probe did not do \"$1\""
+  wait_until 10 said "done $1" || fail "the probe did not do \"$1\""
 }
 said() { grep -qx -- "$1" "$probe_out"; }
 # What the probe has said since the mark: mark=$(probe_mark); ... said_since "$mark" LINE

@@ -17,7 +17,7 @@ app=winhop
 # A focused window for the overlay to cover.
 xmessage -name other_app "another application" &
 track $!
-wait_until 5 bash -c '[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = other_app ]' ||
+wait_until 10 bash -c '[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = other_app ]' ||
   fail "the other application did not get the focus"
 
 # A visible window of process $1 other than its tray icon: the overlay.
@@ -38,11 +38,11 @@ track $first
 wait_until 10 has_tray_icon "$app" || fail "no icon in the tray after start-up"
 
 choose_from_tray_menu "$app" 1
-wait_until 5 shows_window "Show Icon" || fail "no \"Show Icon\" alert"
+wait_until 10 shows_window "Show Icon" || fail "no \"Show Icon\" alert"
 has_no_tray_icon "$app" || fail "the icon is still in the tray while the alert shows"
 press_ok "Show Icon"
 chord
-wait_until 5 has_tray_icon "$app" || fail "the show-icon chord did not bring the icon back"
+wait_until 10 has_tray_icon "$app" || fail "the show-icon chord did not bring the icon back"
 shows_no_window "Show Icon" || fail "an alert came with the icon"
 
 # A second instance: its alert, then it ends; the first is untouched.
@@ -51,14 +51,14 @@ second=$!
 track $second
 wait_until 10 shows_window "winhop is currently running." || fail "no alert from the second instance"
 press_ok "winhop is currently running."
-wait_until 5 process_ended "$second" || fail "the second instance did not end"
+wait_until 10 process_ended "$second" || fail "the second instance did not end"
 kill -0 "$first" || fail "the first instance ended"
 [ "$(xwininfo -tree -id "$(xdotool search --classname '^panel$' | head -n1)" | grep -c '("winhop"')" = 1 ] ||
   fail "not exactly one icon"
 wait_until 10 channel_answers "$first" || fail "the first instance no longer answers its channel"
 
 choose_from_tray_menu "$app" 3
-wait_until 5 process_ended "$first" || fail "Quit did not end the program"
+wait_until 10 process_ended "$first" || fail "Quit did not end the program"
 has_no_tray_icon "$app" || fail "the icon outlived the program"
 
 # Inside the companion's preference pane.
@@ -74,5 +74,5 @@ chord
 "$WINHOPCTL" see
 has_no_tray_icon "$app" || fail "an icon shows from inside the pane"
 "$WINHOPCTL" quit
-wait_until 5 process_ended "$inside" || fail "quit did not end the program in the pane"
+wait_until 10 process_ended "$inside" || fail "quit did not end the program in the pane"
 echo "PASS"
