@@ -1,52 +1,33 @@
 #include "platform/linux/shell/shell_services.h"
 
+#include <QDBusConnection>
+
+#include "app/status_menu.h"
+#include "platform/linux/shell/about_window.h"
+#include "platform/linux/shell/dbus_notifications.h"
+#include "platform/linux/shell/desktop_sounds.h"
+#include "platform/linux/shell/desktop_workspace.h"
+#include "platform/linux/shell/message_alerts.h"
+#include "platform/linux/shell/tray_status_bar.h"
+
 namespace winhop::linux_host {
-namespace {
-
-// Stand-ins until the desktop shell is built: no tray, alerts that are
-// answered at once, no sounds, no channel.
-class NoStatusBar : public StatusBar {
-public:
-    ToolkitHandle addStatusItem(const ToolkitHandle&, const Menu&) override { return nullptr; }
-    void removeStatusItem(const ToolkitHandle&) override {}
-};
-class NoAlerts : public Alerts {
-public:
-    void runModal(const Alert&) override {}
-};
-class NoAboutWindow : public AboutWindow {
-public:
-    void display() override {}
-    void setLevelAboveAll() override {}
-    void makeKeyAndOrderFront() override {}
-    void setLinkHandler(std::function<void()>) override {}
-};
-class NoSounds : public Sounds {
-public:
-    ToolkitHandle soundNamed(std::u16string_view) override { return nullptr; }
-    void play(const ToolkitHandle&) override {}
-};
-class NoWorkspace : public Workspace {
-public:
-    void openURL(std::u16string_view) override {}
-};
-class NoNotifications : public NotificationCenter {
-public:
-    void addObserver(const std::u16string&, const std::u16string&, Observer) override {}
-};
-
-}  // namespace
 
 struct ShellServices::Impl {
-    NoStatusBar statusBar;
-    NoAlerts alerts;
-    NoAboutWindow about;
-    NoSounds sounds;
-    NoWorkspace workspace;
-    NoNotifications notifications;
+    TrayStatusBar statusBar;
+    MessageAlerts alerts;
+    AboutDialog about;
+    DesktopSounds sounds{DesktopSounds::defaultFolders(), QStringLiteral("paplay")};
+    DesktopWorkspace workspace;
+    // A missing session bus leaves a connection that is not connected: the
+    // channel then stays closed and everything else works.
+    DBusNotificationCenter notifications{QDBusConnection::sessionBus()};
 };
 
-ShellServices::ShellServices() : impl_(std::make_unique<Impl>()) {}
+ShellServices::ShellServices() : impl_(std::make_unique<Impl>()) {
+    // Until the composition root hands over the logic's own link handler, a
+    // click on the link does what that handler does: open the product page.
+    impl_->about.setLinkHandler([this] { impl_->workspace.openURL(kProductWebPage); });
+}
 ShellServices::~ShellServices() = default;
 
 StatusBar& ShellServices::statusBar() { return impl_->statusBar; }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/toolkit.h"
+
+namespace winhop::linux_host {
+
+// Alerts as Qt message boxes. runModal blocks in a nested event loop, so the
+// X event source and the bus go on being served while the person reads it.
+class MessageAlerts : public Alerts {
+public:
+    void runModal(const Alert& alert) override;
+};
+
+}  // namespace winhop::linux_host

@@ -1,0 +1,34 @@
+// winhopctl: sends one command to the running winhop, as its companion would.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <cstdio>
+
+#include "tools/winhopctl/arguments.h"
+#include "tools/winhopctl/sender.h"
+
+namespace {
+
+int fail(const QString& why, int code) {
+    std::fprintf(stderr, "winhopctl: %s\n", why.toLocal8Bit().constData());
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    using winhop::ctl::ParsedArguments;
+    const ParsedArguments parsed = winhop::ctl::parseArguments(app.arguments().mid(1));
+    switch (parsed.kind) {
+        case ParsedArguments::Kind::Help:
+            std::fputs(winhop::ctl::usageText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case ParsedArguments::Kind::Error:
+            return fail(parsed.error + QStringLiteral(" (see winhopctl --help)"), 2);
+        case ParsedArguments::Kind::Send:
+            break;
+    }
+    if (const auto why = winhop::ctl::sendCommand(QDBusConnection::sessionBus(), parsed.command))
+        return fail(*why, 1);
+    return 0;
+}
