@@ -4,18 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include <QImage>
-
 #include "app/toolkit.h"
 
 namespace winhop::linux_host {
-
-// An image the toolkit loaded, as the shell's status icon takes it.
-class QtImage : public ToolkitObject {
-public:
-    explicit QtImage(QImage loaded) : image(std::move(loaded)) {}
-    QImage image;
-};
 
 // The application object over the Qt loop, and the screen (the X root
 // window, whose size `rootSize` reads).
@@ -30,8 +21,7 @@ public:
     bool terminated() const override { return terminated_; }
     // The running executable (/proc/self/exe).
     std::u16string mainBundlePath() override;
-    // resources/NAME.TYPE beside the executable, else a drawn stand-in for
-    // the status icon.
+    // One of the images built into the program, as the status bar shows it.
     ToolkitHandle imageForResource(std::u16string_view name, std::u16string_view type) override;
 
     ScreenRect mainScreenFrame() override;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# One winhop per desktop: a second one on the same display gives way at once
-# (its alert answered by the stand-in shell) and the first keeps working.
+# One winhop per desktop: a second one on the same display shows its alert,
+# gives way once it is answered, and the first keeps working.
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -13,6 +13,9 @@ start_winhop
 "$(build_dir)/winhop" --ready-fd 6 6>"$HARNESS_DIR/second.ready" 2>"$HARNESS_DIR/second.err" &
 second=$!
 harness_track "$second"
+harness_wait "the second winhop's alert" xdotool search --onlyvisible --name '^winhop is currently running\.$'
+alert=$(xdotool search --onlyvisible --name '^winhop is currently running\.$' | head -n1)
+xdotool windowactivate --sync "$alert" key Return
 wait "$second"; status=$?
 [ $status = 0 ] || fail "the second winhop ended with $status: $(cat "$HARNESS_DIR/second.err")"
 [ ! -s "$HARNESS_DIR/second.ready" ] || fail "the second winhop grabbed keys"

@@ -45,10 +45,15 @@ click_window() {
 # Opens the status menu of program $1 from its tray icon and picks the entry
 # at position $2 among its actions (separators are skipped by the keyboard).
 choose_from_tray_menu() {
-  local icon
-  icon=$(tray_icon "$1") || fail "no tray icon to click"
-  click_window "$icon" 1
-  wait_until 10 shows_window "Contextual Menu" || fail "the status menu did not open"
+  local icon attempt opened=""
+  # A click that lands while the tray is still embedding the icon is lost;
+  # a person would click again, and so do we.
+  for attempt in 1 2 3; do
+    icon=$(tray_icon "$1") || fail "no tray icon to click"
+    click_window "$icon" 1
+    if wait_until 3 shows_window "Contextual Menu"; then opened=yes; break; fi
+  done
+  [ -n "$opened" ] || fail "the status menu did not open"
   local downs=""
   for ((i = 0; i < $2; i++)); do downs+=" Down"; done
   # shellcheck disable=SC2086
