@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 
-#include "app/status_menu.h"
 #include "platform/linux/shell/about_window.h"
 #include "platform/linux/shell/dbus_notifications.h"
 #include "platform/linux/shell/desktop_sounds.h"
@@ -23,11 +22,7 @@ struct ShellServices::Impl {
     DBusNotificationCenter notifications{QDBusConnection::sessionBus()};
 };
 
-ShellServices::ShellServices() : impl_(std::make_unique<Impl>()) {
-    // Until the composition root hands over the logic's own link handler, a
-    // click on the link does what that handler does: open the product page.
-    impl_->about.setLinkHandler([this] { impl_->workspace.openURL(kProductWebPage); });
-}
+ShellServices::ShellServices() : impl_(std::make_unique<Impl>()) {}
 ShellServices::~ShellServices() = default;
 
 StatusBar& ShellServices::statusBar() { return impl_->statusBar; }
