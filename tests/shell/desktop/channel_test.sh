@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 source "$here/ui.sh"
 
-desktop_start
+shell_desktop_start
 mkdir "$session_dir/bin"
 # The desktop's sound player, writing down what it plays.
 printf '#!/bin/sh\necho "$1" >> "%s/played"\n' "$session_dir" >"$session_dir/bin/paplay"

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 source "$here/ui.sh"
 
-desktop_start
+shell_desktop_start
 app=$(basename "$SHELL_PROBE")
 
 # No tray: trayer is not running.

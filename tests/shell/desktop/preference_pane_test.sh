@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 source "$here/ui.sh"
 
-desktop_start
+shell_desktop_start
 desktop_tray
 pane=$session_dir/Glidera.prefPane/Contents/Resources
 mkdir -p "$pane"

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 source "$here/ui.sh"
 
-desktop_start
+shell_desktop_start
 desktop_tray
 command -v xmessage >/dev/null || fail "xmessage is not installed (x11-utils)"
 app=winhop
