@@ -79,7 +79,7 @@ bool SimAccessibility::performAction(const Element& handle, std::string_view act
         return true;
     }
     if (action == "AXPress") {
-        if (e->kind == ElementKind::Tab) desktop_.pressTab(e->id);
+        if (e->kind == ElementKind::Tab) desktop_.selectTab(e->id);
         log_.add("press " + e->id);
         return true;
     }

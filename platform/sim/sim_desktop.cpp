@@ -298,6 +298,4 @@ void SimDesktop::bringAppToFront(const std::string& app) {
     p->focusedWindow = window;
 }
 
-void SimDesktop::pressTab(const std::string& tab) { selectTab(tab); }
-
 }  // namespace winhop::sim

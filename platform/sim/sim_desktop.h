@@ -95,7 +95,6 @@ public:
     std::optional<std::string> tabAt(const std::string& window, double x, double y) const;
     void raiseWindow(const std::string& window);
     void bringAppToFront(const std::string& app);
-    void pressTab(const std::string& tab);
 
     static constexpr const char* kSystemWideId = "system-wide";
     static constexpr const char* kOwnProcessName = "winhop";

@@ -24,8 +24,6 @@ public:
     // The system switches the tap off and tells the callback so.
     void switchOff(EventType notice);
 
-    bool tapEnabled() const { return enabled_; }
-
 private:
     SimDesktop& desktop_;
     EffectLog& log_;

@@ -4,7 +4,6 @@ namespace winhop::sim {
 
 bool SimOverlay::create(const OverlayAppearance& initial) {
     look_ = initial;
-    created_ = true;
     return true;
 }
 
@@ -47,7 +46,6 @@ void SimOverlay::orderOut() {
 }
 
 ScreenSize SimOverlay::measure(const std::u16string& text, std::u16string_view, double size) {
-    ++measurements_;
     const double n = static_cast<double>(text.size());
     return {(n * 0.55) * size, 1.15 * size};
 }

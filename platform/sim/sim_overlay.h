@@ -27,16 +27,12 @@ public:
     // "overlay shown frame=... field=..." or "overlay hidden frame=...".
     std::string describe() const;
     bool shown() const { return shown_; }
-    bool created() const { return created_; }
     const OverlayAppearance& appearance() const { return look_; }
-    int measurements() const { return measurements_; }
 
 private:
     EffectLog& log_;
     OverlayAppearance look_;
-    bool created_ = false;
     bool shown_ = false;
-    int measurements_ = 0;
 };
 
 }  // namespace winhop::sim

@@ -10,7 +10,7 @@
 #   harness_spawn NAME COMMAND...   runs a program in the background, its output
 #       in $HARNESS_DIR/NAME.out, stopped at exit like the rest; HARNESS_PID
 #   harness_wait DESCRIPTION COMMAND...   polls COMMAND until it succeeds,
-#       failing the test after $HARNESS_TIMEOUT seconds (default 10)
+#       failing the test after $HARNESS_TIMEOUT seconds (default 30)
 #   start_client NAME [key_logger options]   a logging window; its X window ID
 #       in CLIENT_WINDOW once the window manager has activated it; keys it got
 #       in $HARNESS_DIR/NAME.out

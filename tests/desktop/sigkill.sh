@@ -9,7 +9,6 @@ desktop_start
 
 start_client log --label Logger
 start_winhop
-arrived() { [ "$(keys_logged log "$1")" -ge "${2:-1}" ]; }
 
 hold_super_and_type a
 kill -KILL "$WINHOP_PID"
@@ -21,7 +20,7 @@ harness_wait "the server to drop winhop" no_overlay
 xdotool key b
 release_super
 xdotool key a c
-harness_wait "c to reach the client" arrived 54
+harness_wait "c to reach the client" key_arrived 54
 [ "$(keys_logged log 56)" = 1 ] || fail "b typed under Super after the kill was lost"
 [ "$(keys_logged log 38)" = 1 ] || fail "a after the kill was lost (or the first a leaked)"
 pass "every key after the kill reached the client"

@@ -48,3 +48,6 @@ expect_pixel() {
   colour_near "$got" "$want" "${6:-4}" || fail "$what at ($x, $y): $got, not $want"
 }
 overlay_geometry() { window_geometry "$(overlay_window)"; }
+
+# True once the client "log" has received X keycode $1 at least $2 times (1).
+key_arrived() { [ "$(keys_logged log "$1")" -ge "${2:-1}" ]; }

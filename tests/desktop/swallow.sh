@@ -13,12 +13,11 @@ desktop_start
 start_client log --label Logger
 start_winhop
 # X keycodes: a 38, x 53, y 29, Delete 119, Escape 9, F3 69.
-arrived() { [ "$(keys_logged log "$1")" -ge "${2:-1}" ]; }
 
 hold_super_and_type a Escape F3 Delete
 release_super
 xdotool key x
-harness_wait "x to reach the client" arrived 53
+harness_wait "x to reach the client" key_arrived 53
 [ "$(keys_logged log 38)" = 0 ] || fail "a typed under Super reached the client"
 [ "$(keys_logged log 9)" = 0 ] || fail "Escape typed under Super reached the client"
 [ "$(keys_logged log 69)" = 0 ] || fail "F3 typed under Super reached the client"
@@ -30,7 +29,7 @@ harness_wait "the overlay" overlay_viewable
 xdotool key Delete a
 xdotool keyup shift keyup super
 xdotool key y
-harness_wait "y to reach the client" arrived 29
+harness_wait "y to reach the client" key_arrived 29
 [ "$(keys_logged log 119)" = 1 ] || fail "Delete under Super+shift reached the client"
 [ "$(keys_logged log 38)" = 0 ] || fail "a under Super+shift reached the client"
 pass "Delete and a under Super+shift swallowed"
@@ -39,6 +38,6 @@ pass "Delete and a under Super+shift swallowed"
 xdotool keydown shift key a keyup shift
 xdotool keydown ctrl key a keyup ctrl
 xdotool key a
-harness_wait "the three a to reach the client" arrived 38 3
+harness_wait "the three a to reach the client" key_arrived 38 3
 pass "keys without Super reach the client"
 winhop_alive || fail "winhop died"
