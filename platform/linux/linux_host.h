@@ -26,6 +26,7 @@ public:
     XAccessibility& accessibility() { return accessibility_; }
     QtOverlay& overlay() { return overlay_; }
     QtApplication& application() { return application_; }
+    QtPreferences& preferences() { return preferences_; }
 
 private:
     XConnection& x_;
