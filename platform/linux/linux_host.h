@@ -27,6 +27,7 @@ public:
     QtOverlay& overlay() { return overlay_; }
     QtApplication& application() { return application_; }
     QtPreferences& preferences() { return preferences_; }
+    XConnection& connection() { return x_; }
 
 private:
     XConnection& x_;

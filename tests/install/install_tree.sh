@@ -13,7 +13,7 @@ expected="bin/winhop
 bin/winhopctl
 share/applications/winhop.desktop
 share/doc/winhop/README
-share/doc/winhop/changelog.Debian.gz
+share/doc/winhop/changelog.gz
 share/doc/winhop/copyright"
 for size in 128 16 22 24 256 32 48 64; do
   expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/winhop.png"

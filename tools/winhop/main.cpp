@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     winhop::linux_host::ShellServices shell;
     winhop::linux_host::LinuxHost host(*x, shell);
     winhop::SharedState state;
-    winhop::cli::Lister lister(state, *x, host.accessibility());
+    winhop::cli::Lister lister(state, host.connection(), host.accessibility());
     winhop::linux_host::ActivityLog activity(
         log, state, [&lister](const winhop::Element& e) { return lister.describe(e); },
         host.events(), shell.notifications());

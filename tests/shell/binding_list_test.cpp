@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include "platform/linux/shell/binding_list_service.h"
+#include "tests/shell/private_bus.h"
+
+namespace winhop::linux_host {
+namespace {
+
+// winhop's ListBindings on a private bus, asked by winhopctl list.
+class BindingList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started";
+    }
+    struct Run {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run list() {
+        QProcess ctl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        ctl.setProcessEnvironment(env);
+        ctl.start(WINHOPCTL_PATH, {"list"});
+        // Served meanwhile: the answer comes from this process.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ctl.state() == QProcess::NotRunning; }, 15000));
+        return {ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardOutput()),
+                QString::fromUtf8(ctl.readAllStandardError())};
+    }
+    test::PrivateBus bus;
+    const unsigned me = static_cast<unsigned>(::getuid());
+};
+
+TEST_F(BindingList, WinhopctlListPrintsEachBindingOnALineAndChangesNothing) {
+    int asked = 0;
+    BindingListService service(bus.connect("winhop"), [&] {
+        ++asked;
+        return binding_list::Rows{{"A", "Terminal \u2014 ~", "xterm"},
+                                  {QString::fromUtf8("F3\xe2\x86\x91"), "tab\there", ""}};
+    }, me);
+    ASSERT_FALSE(service.start());
+    const Run r = list();
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromUtf8("A\tTerminal \xe2\x80\x94 ~\txterm\nF3\xe2\x86\x91\ttab here\t\n"));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(BindingList, SaysWhenThereAreNone) {
+    BindingListService service(bus.connect("winhop"), [] { return binding_list::Rows{}; }, me);
+    ASSERT_FALSE(service.start());
+    const Run r = list();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, "winhopctl: winhop has no bindings\n");
+}
+
+TEST_F(BindingList, AnswersNoOtherUser) {
+    int asked = 0;
+    BindingListService service(bus.connect("winhop"), [&] {
+        ++asked;
+        return binding_list::Rows{{"A", "secret", "x"}};
+    }, me + 1);
+    ASSERT_FALSE(service.start());
+    const Run r = list();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.out.contains("secret"));
+    EXPECT_TRUE(r.err.contains("own user only")) << r.err.toStdString();
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(BindingList, WithoutWinhopOrItsNameEachSideSaysSoInOneLine) {
+    const Run none = list();
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.err.contains("winhop is not running")) << none.err.toStdString();
+    EXPECT_EQ(none.err.count('\n'), 1);
+
+    BindingListService first(bus.connect("first"), [] { return binding_list::Rows{}; }, me);
+    ASSERT_FALSE(first.start());
+    BindingListService second(bus.connect("second"), [] { return binding_list::Rows{}; }, me);
+    const auto why = second.start();
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->contains("com.glidera.Winhop")) << why->toStdString();
+
+    BindingListService noBus(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/winhop-bus"),
+                                                           QStringLiteral("nobus")),
+                             [] { return binding_list::Rows{}; }, me);
+    const auto noBusWhy = noBus.start();
+    ASSERT_TRUE(noBusWhy);
+    EXPECT_TRUE(noBusWhy->contains("no session bus"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("nobus"));
+}
+
+}  // namespace
+}  // namespace winhop::linux_host
