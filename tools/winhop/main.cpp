@@ -95,7 +95,10 @@ int main(int argc, char** argv) {
 
     // The settings are read now: grab the keys for the type modifier they chose.
     host.events().followTypeModifier(state.TypeKey);
-    tellReady(options.readyFd, host.events().grabs());
+    const auto grabs = host.events().grabs();
+    tellReady(options.readyFd, grabs);
+    log.detail(std::to_string(grabs.made) + " key grabs made, " + std::to_string(grabs.refused) +
+               " refused (held by other programs)");
     log.note(winhop::cli::readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));
     return QApplication::exec();
 }
