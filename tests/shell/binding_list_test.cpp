@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QTest>
 
@@ -48,6 +50,26 @@ TEST_F(BindingList, WinhopctlListPrintsEachBindingOnALineAndChangesNothing) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QString::fromUtf8("A\tTerminal \xe2\x80\x94 ~\txterm\nF3\xe2\x86\x91\ttab here\t\n"));
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(BindingList, OffersListBindingsAndNothingElse) {
+    BindingListService service(bus.connect("winhop"), [] { return binding_list::Rows{}; }, me);
+    ASSERT_FALSE(service.start());
+    QDBusConnection asker = bus.connect("asker");
+    // Asked without blocking: the answer comes from this thread's loop.
+    QDBusPendingCall pending = asker.asyncCall(QDBusMessage::createMethodCall(
+        binding_list::kServiceName, binding_list::kPath, "org.freedesktop.DBus.Introspectable", "Introspect"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 10000));
+    const QDBusMessage reply = pending.reply();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QString xml = reply.arguments().value(0).toString();
+    const qsizetype ours = xml.indexOf("<interface name=\"com.glidera.Winhop\">");
+    ASSERT_GE(ours, 0) << xml.toStdString();
+    const QString interface = xml.mid(ours, xml.indexOf("</interface>", ours) - ours);
+    EXPECT_EQ(interface.count("<method name="), 1) << interface.toStdString();
+    EXPECT_TRUE(interface.contains("<method name=\"ListBindings\">"));
+    EXPECT_FALSE(xml.contains("<property")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("deleteLater")) << xml.toStdString();
 }
 
 TEST_F(BindingList, SaysWhenThereAreNone) {

@@ -1,24 +1,15 @@
 #include "tools/winhop/autostart.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "platform/linux/xdg_config.h"
+
 namespace winhop::cli {
 
-std::string autostartEntryPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config && *config) {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : "") + "/.config";
-    }
-    return folder + "/autostart/winhop.desktop";
-}
+std::string autostartEntryPath() { return linux_host::xdgConfigHome() + "/autostart/winhop.desktop"; }
 
 std::string execValue(const std::string& program) {
     bool plain = !program.empty();
