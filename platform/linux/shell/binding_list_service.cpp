@@ -13,7 +13,7 @@ BindingListService::BindingListService(QDBusConnection connection, Provider prov
 std::optional<QString> BindingListService::start() {
     const QString name = QLatin1String(binding_list::kServiceName);
     if (!connection_.isConnected())
-        return QStringLiteral("no session bus: winhopctl list cannot reach this winhop");
+        return QStringLiteral("no session bus: neither the companion's commands nor winhopctl reach this winhop");
     if (!connection_.registerObject(QLatin1String(binding_list::kPath), this,
                                     QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllSlots))
         return QStringLiteral("cannot offer ") + QLatin1String(binding_list::kPath) +
