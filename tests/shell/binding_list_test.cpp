@@ -17,6 +17,7 @@ class BindingList : public ::testing::Test {
 protected:
     void SetUp() override {
         if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started";
+        binding_list::registerTypes();  // before this test's connections
     }
     struct Run {
         int code;
@@ -99,7 +100,7 @@ TEST_F(BindingList, WithoutWinhopOrItsNameEachSideSaysSoInOneLine) {
     const Run none = list();
     EXPECT_EQ(none.code, 1);
     EXPECT_TRUE(none.err.contains("winhop is not running")) << none.err.toStdString();
-    EXPECT_EQ(none.err.count('\n'), 1);
+    EXPECT_EQ(none.err.count('\n'), 1) << none.err.toStdString();
 
     BindingListService first(bus.connect("first"), [] { return binding_list::Rows{}; }, me);
     ASSERT_FALSE(first.start());

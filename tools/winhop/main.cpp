@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("winhop"));
     QApplication::setQuitOnLastWindowClosed(false);
+    winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
 
     winhop::linux_host::ShellServices shell;
     winhop::linux_host::LinuxHost host(*x, shell);

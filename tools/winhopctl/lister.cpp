@@ -9,7 +9,6 @@ namespace list = linux_host::binding_list;
 std::variant<list::Rows, QString> fetchBindings(QDBusConnection connection) {
     if (!connection.isConnected())
         return QStringLiteral("no D-Bus session bus to ask on (is DBUS_SESSION_BUS_ADDRESS set?)");
-    list::registerTypes();
     const QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(list::kServiceName), QLatin1String(list::kPath), QLatin1String(list::kInterface),
         QLatin1String(list::kMethod));

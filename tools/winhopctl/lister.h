@@ -9,6 +9,8 @@
 namespace winhop::ctl {
 
 // The running winhop's bindings, or why they could not be had, in one line.
+// binding_list::registerTypes() must have been called before the connection
+// was opened.
 std::variant<linux_host::binding_list::Rows, QString> fetchBindings(QDBusConnection connection);
 
 // One binding a line: key string, title, application, separated by tabs

@@ -19,6 +19,7 @@ int fail(const QString& why, int code) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    winhop::linux_host::binding_list::registerTypes();
     using winhop::ctl::ParsedArguments;
     const ParsedArguments parsed = winhop::ctl::parseArguments(app.arguments().mid(1));
     switch (parsed.kind) {

@@ -23,7 +23,9 @@ struct Row {
 };
 using Rows = QList<Row>;
 
-// Makes Row and Rows known to Qt's D-Bus; once, before either crosses the bus.
+// Makes Row and Rows known to Qt's D-Bus. Once, before the process opens its
+// first bus connection: the connection's own thread looks types up, and a
+// registration made while it runs may be missed.
 void registerTypes();
 
 }  // namespace winhop::linux_host::binding_list

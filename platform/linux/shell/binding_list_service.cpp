@@ -6,9 +6,7 @@
 namespace winhop::linux_host {
 
 BindingListService::BindingListService(QDBusConnection connection, Provider provider, unsigned user)
-    : connection_(std::move(connection)), provider_(std::move(provider)), user_(user) {
-    binding_list::registerTypes();
-}
+    : connection_(std::move(connection)), provider_(std::move(provider)), user_(user) {}
 
 std::optional<QString> BindingListService::start() {
     const QString name = QLatin1String(binding_list::kServiceName);

@@ -12,7 +12,8 @@ namespace winhop::linux_host {
 
 // Answers ListBindings on winhop's own bus name, to callers of this desktop's
 // user only (the bus tells us the caller's user ID; a session bus may be
-// reachable by others). Made once by the composition root.
+// reachable by others). Made once by the composition root, which calls
+// binding_list::registerTypes() before it opens any bus connection.
 class BindingListService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.glidera.Winhop")
