@@ -25,12 +25,12 @@ std::int32_t leadingInteger(std::u16string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t codeOf(const PreferenceValue& value) {
+}  // namespace
+
+std::int32_t modifierCodeOf(const PreferenceValue& value) {
     if (auto* number = std::get_if<std::int32_t>(&value)) return *number;
     return leadingInteger(std::get<std::u16string>(value));
 }
-
-}  // namespace
 
 std::uint64_t intToFlag(std::int32_t code) {
     switch (code) {
@@ -44,7 +44,7 @@ std::uint64_t intToFlag(std::int32_t code) {
 
 std::uint64_t readPlist(PreferencesStore& preferences, std::string_view key) {
     auto value = preferences.copyAppValue(key);
-    return intToFlag(value ? codeOf(*value) : 0);
+    return intToFlag(value ? modifierCodeOf(*value) : 0);
 }
 
 void setKeyWithInt(Context c, std::string_view key, std::int32_t value) {

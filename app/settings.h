@@ -16,6 +16,10 @@ inline constexpr std::string_view kSetKeySafariTabPreference = "SetKey_SafariTab
 // every other code has the empty mask.
 std::uint64_t intToFlag(std::int32_t code);
 
+// The modifier code a stored value holds: a number as it is, a text by the
+// decimal integer at its start (0 when it has none).
+std::int32_t modifierCodeOf(const PreferenceValue& value);
+
 // The mask for the code stored under `key`; a missing value reads as code 0.
 std::uint64_t readPlist(PreferencesStore& preferences, std::string_view key);
 

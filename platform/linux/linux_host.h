@@ -26,6 +26,8 @@ public:
     XAccessibility& accessibility() { return accessibility_; }
     QtOverlay& overlay() { return overlay_; }
     QtApplication& application() { return application_; }
+    QtPreferences& preferences() { return preferences_; }
+    XConnection& connection() { return x_; }
 
 private:
     XConnection& x_;

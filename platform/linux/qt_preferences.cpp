@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <cstdlib>
+
+#include "platform/linux/xdg_config.h"
 
 namespace winhop::linux_host {
 namespace {
@@ -19,17 +20,7 @@ QtPreferences::QtPreferences(std::string path)
 
 QtPreferences::~QtPreferences() = default;
 
-std::string QtPreferences::defaultPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config && *config) {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : "") + "/.config";
-    }
-    return folder + "/com.glidera.Winhop.conf";
-}
+std::string QtPreferences::defaultPath() { return xdgConfigHome() + "/com.glidera.Winhop.conf"; }
 
 std::optional<PreferenceValue> QtPreferences::copyAppValue(std::string_view key) {
     const QVariant value = settings_->value(keyOf(key));

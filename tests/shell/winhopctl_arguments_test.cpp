@@ -62,7 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"keyboard", "on"}, Kind::Error, "", false, ""},
         Case{{"Set", "A"}, Kind::Error, "", false, ""},
         Case{{"--help", "set"}, Kind::Error, "", false, ""},
-        Case{{"bind", "A"}, Kind::Error, "", false, ""}));
+        Case{{"bind", "A"}, Kind::Error, "", false, ""},
+        Case{{"list"}, Kind::List, "", false, ""},
+        Case{{"list", "all"}, Kind::Error, "", false, ""},
+        Case{{"--version"}, Kind::Version, "", false, ""}),
+    // The index keeps names apart; the words say which case it is.
+    [](const ::testing::TestParamInfo<Case>& i) {
+        std::string name = std::to_string(i.index);
+        for (const QString& word : i.param.arguments) {
+            name += '_';
+            for (QChar c : word)
+                if (c.isLetterOrNumber() && c.unicode() < 128) name += static_cast<char>(c.unicode());
+        }
+        return name;
+    });
+
+TEST(Usage, ShowsTheArrowAsOneCharacter) {
+    EXPECT_TRUE(usageText().contains(QChar(0x2191) + QStringLiteral("B"))) << usageText().toStdString();
+    EXPECT_FALSE(usageText().contains(QChar(0x00E2)));
+}
 
 TEST(UserInfo, CarriesTypeAndOnlyTheStrThatWasGiven) {
     EXPECT_EQ(userInfoFor({"see", false, ""}), (QVariantMap{{"type", "see"}}));

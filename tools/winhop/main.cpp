@@ -1,67 +1,29 @@
 // winhop on the Linux desktop: the one place that picks the host, wires it to
 // the logic and runs the loop.
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "app/shared_state.h"
 #include "app/startup.h"
+#include "platform/linux/activity_log.h"
+#include "platform/linux/host_log.h"
 #include "platform/linux/linux_host.h"
+#include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/linux/x_connection.h"
+#include "tools/winhop/lister.h"
+#include "tools/winhop/options.h"
+#include "tools/winhop/preference_report.h"
+#include "tools/winhop/standalone_actions.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: winhop [--help] [--version] [--ready-fd N]\n"
-    "\n"
-    "Give a window a short key string and jump back to it: hold the type modifier\n"
-    "(Super by default) and type the string. Hold the type modifier with shift to\n"
-    "bind the string you type to the focused window, with control to bind it to\n"
-    "the window under the pointer. The modifiers are kept in\n"
-    "$XDG_CONFIG_HOME/com.glidera.Winhop.conf (TypeKey, SetKey_ActiveWindow,\n"
-    "SetKey_UnderMouse, SetKey_SafariTab: 0 shift, 1 Super, 2 control, 3 alt).\n"
-    "\n"
-    "  --help        this text\n"
-    "  --version     the version\n"
-    "  --ready-fd N  write one line to file descriptor N once the keys are grabbed\n"
-    "                (for scripts and tests)\n";
-
-struct Options {
-    int readyFd = -1;
-};
-
-// False with a message when the arguments are wrong; exits for --help and
-// --version, which must answer without a display.
-bool parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        }
-        if (arg == "--version") {
-            std::printf("winhop %s\n", WINHOP_VERSION);
-            std::exit(0);
-        }
-        if (arg == "--ready-fd" && i + 1 < argc) {
-            char* end = nullptr;
-            const long fd = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || fd < 0) {
-                std::fprintf(stderr, "winhop: --ready-fd needs a file descriptor number\n");
-                return false;
-            }
-            options.readyFd = static_cast<int>(fd);
-            continue;
-        }
-        std::fprintf(stderr, "winhop: unknown argument '%s' (try --help)\n", arg.c_str());
-        return false;
-    }
-    return true;
-}
+using winhop::linux_host::HostLog;
 
 void tellReady(int fd, const winhop::linux_host::KeyGrabs::Result& grabs) {
     if (fd < 0) return;
@@ -71,17 +33,38 @@ void tellReady(int fd, const winhop::linux_host::KeyGrabs::Result& grabs) {
     ::close(fd);
 }
 
+// The host's services with the event tap and the notifications replaced.
+winhop::Services observed(const winhop::Services& s, winhop::EventServices& events,
+                          winhop::NotificationCenter& notifications) {
+    return winhop::Services{s.accessibility, s.processes,  events,          s.englishLayout,
+                            s.preferences,   notifications, s.statusBar,    s.alerts,
+                            s.aboutWindow,   s.sounds,      s.workspace,    s.screens,
+                            s.application,   s.overlaySurface, s.textMeasurer};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parse(argc, argv, options)) return 2;
+    const auto parsed = winhop::cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "winhop: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const winhop::cli::Options& options = parsed.options;
+    if (options.action != winhop::cli::Options::Action::Run) return winhop::cli::runStandalone(options);
+    // Before winhop opens anything: the ready line must never go to a
+    // descriptor of winhop's own.
+    if (const auto problem = winhop::cli::readyFdProblem(options.readyFd)) {
+        std::fprintf(stderr, "winhop: %s\n", problem->c_str());
+        return 2;
+    }
+    const HostLog log{options.level};
 
     auto x = winhop::linux_host::XConnection::open();
     if (!x) {
         const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "winhop: cannot reach an X display (DISPLAY is %s)\n",
-                     display && *display ? display : "not set");
+        log.warn(std::string("cannot reach an X display (DISPLAY is ") +
+                 (display && *display ? display : "not set") + ")");
         return 1;
     }
     // Qt must use X, where our host lives, even under a Wayland session.
@@ -89,17 +72,34 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("winhop"));
     QApplication::setQuitOnLastWindowClosed(false);
+    winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
 
     winhop::linux_host::ShellServices shell;
     winhop::linux_host::LinuxHost host(*x, shell);
-    winhop::Services services = host.services();
     winhop::SharedState state;
+    winhop::cli::Lister lister(state, host.connection(), host.accessibility());
+    winhop::linux_host::ActivityLog activity(
+        log, state, [&lister](const winhop::Element& e) { return lister.describe(e); },
+        host.events(), shell.notifications());
+    winhop::Services services = log.verbose()
+                                    ? observed(host.services(), activity.events(), activity.notifications())
+                                    : host.services();
     winhop::Running running;
     winhop::applicationDidFinishLaunching(winhop::Context{services, state}, running);
     if (host.application().terminated()) return 0;
+    winhop::cli::warnAboutPreferences(host.preferences(), host.preferences().path(), log);
+
+    winhop::linux_host::BindingListService bindings(
+        QDBusConnection::sessionBus(), [&lister] { return lister.rows(); },
+        static_cast<unsigned>(::getuid()));
+    if (const auto why = bindings.start()) log.warn(why->toStdString());
 
     // The settings are read now: grab the keys for the type modifier they chose.
     host.events().followTypeModifier(state.TypeKey);
-    tellReady(options.readyFd, host.events().grabs());
+    const auto grabs = host.events().grabs();
+    tellReady(options.readyFd, grabs);
+    log.detail(std::to_string(grabs.made) + " key grabs made, " + std::to_string(grabs.refused) +
+               " refused (held by other programs)");
+    log.note(winhop::cli::readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));
     return QApplication::exec();
 }

@@ -44,6 +44,18 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         parsed.kind = ParsedArguments::Kind::Help;
         return parsed;
     }
+    if (verb == QLatin1String("--version")) {
+        if (!rest.isEmpty()) return error(QStringLiteral("--version takes no arguments"));
+        ParsedArguments parsed;
+        parsed.kind = ParsedArguments::Kind::Version;
+        return parsed;
+    }
+    if (verb == QLatin1String("list")) {
+        if (!rest.isEmpty()) return error(QStringLiteral("list takes no arguments"));
+        ParsedArguments parsed;
+        parsed.kind = ParsedArguments::Kind::List;
+        return parsed;
+    }
     if (verb == QLatin1String("see") || verb == QLatin1String("quit")) {
         if (!rest.isEmpty()) return error(verb + QStringLiteral(" takes no arguments"));
         return send(verb);
@@ -70,7 +82,8 @@ QVariantMap userInfoFor(const Command& command) {
 QString usageText() {
     return QStringLiteral(
         "usage: winhopctl COMMAND\n"
-        "Sends a command to the running winhop over the D-Bus session bus.\n"
+        "Sends a command to the running winhop over the D-Bus session bus, or lists\n"
+        "its bindings.\n"
         "\n"
         "  see             show the overlay over the focused window\n"
         "  set KEYS        bind the key string KEYS to the window the overlay shows\n"
@@ -78,11 +91,15 @@ QString usageText() {
         "  call KEYS       bring the window bound to KEYS to the front\n"
         "  keyboard yes|no switch winhop's keyboard capture on or off\n"
         "  quit            make winhop quit\n"
+        "  list            show the bindings: key string, window title, application,\n"
+        "                  one a line, separated by tabs\n"
         "  --help          show this text\n"
+        "  --version       show the version\n"
         "\n"
-        "KEYS are key labels as winhop shows them: A, F3, \xe2\x86\x91" "B (letters in any case).\n"
+        "KEYS are key labels as winhop shows them: A, F3, \u2191B (letters in any case).\n"
         "While it sends, winhopctl owns the bus name com.glidera.Glidera; it fails\n"
-        "when another program (Glidera) owns it, or when there is no session bus.\n");
+        "when another program (Glidera) owns it, or when there is no session bus.\n"
+        "See winhopctl(1).\n");
 }
 
 }  // namespace winhop::ctl

@@ -15,7 +15,7 @@ struct Command {
 };
 
 struct ParsedArguments {
-    enum class Kind { Send, Help, Error };
+    enum class Kind { Send, List, Help, Version, Error };
     Kind kind = Kind::Error;
     Command command;  // for Send
     QString error;    // for Error: one line, without the program's name

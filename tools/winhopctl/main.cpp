@@ -2,8 +2,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <cstdio>
+#include <variant>
 
 #include "tools/winhopctl/arguments.h"
+#include "tools/winhopctl/lister.h"
 #include "tools/winhopctl/sender.h"
 
 namespace {
@@ -17,14 +19,26 @@ int fail(const QString& why, int code) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    winhop::linux_host::binding_list::registerTypes();
     using winhop::ctl::ParsedArguments;
     const ParsedArguments parsed = winhop::ctl::parseArguments(app.arguments().mid(1));
     switch (parsed.kind) {
         case ParsedArguments::Kind::Help:
-            std::fputs(winhop::ctl::usageText().toLocal8Bit().constData(), stdout);
+            std::fputs(winhop::ctl::usageText().toUtf8().constData(), stdout);
             return 0;
         case ParsedArguments::Kind::Error:
             return fail(parsed.error + QStringLiteral(" (see winhopctl --help)"), 2);
+        case ParsedArguments::Kind::Version:
+            std::printf("winhopctl %s\n", WINHOP_VERSION);
+            return 0;
+        case ParsedArguments::Kind::List: {
+            const auto bindings = winhop::ctl::fetchBindings(QDBusConnection::sessionBus());
+            if (const auto* why = std::get_if<QString>(&bindings)) return fail(*why, 1);
+            const auto& rows = std::get<winhop::linux_host::binding_list::Rows>(bindings);
+            if (rows.isEmpty()) std::fputs("winhopctl: winhop has no bindings\n", stderr);
+            std::fputs(winhop::ctl::formatBindings(rows).toUtf8().constData(), stdout);
+            return 0;
+        }
         case ParsedArguments::Kind::Send:
             break;
     }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# What winhop tells the person on stderr: a preference key that does not read
+# as written, the ready line with the modifiers the preferences chose (none
+# with --quiet); with --verbose every bind, switch and companion command; and
+# winhopctl list shows the bindings with their windows' titles and programs.
+set -u
+here=$(dirname "$0")
+. "$here/harness.sh"
+. "$here/steps.sh"
+desktop_start
+winhopctl="$(build_dir)/winhopctl"
+err="$HARNESS_DIR/winhop.err"
+
+stop_winhop() {
+  kill "$WINHOP_PID"
+  harness_wait "winhop to end" bash -c "! kill -0 $WINHOP_PID 2>/dev/null"
+}
+
+# SetKey_UnderMouse is missing: it reads as 0, Shift, and says so.
+printf '[General]\nTypeKey=1\nSetKey_ActiveWindow=0\nSetKey_SafariTab=3\n' \
+  >"$XDG_CONFIG_HOME/com.glidera.Winhop.conf"
+start_client one; one=$CLIENT_WINDOW
+start_client two; two=$CLIENT_WINDOW
+start_winhop
+harness_wait "the ready line" grep -q 'ready' "$err"
+grep -qx 'winhop: SetKey_UnderMouse is missing or unreadable in .*com.glidera.Winhop.conf: it reads as 0 (Shift)' "$err" ||
+  fail "no warning for the missing key: $(cat "$err")"
+grep -qx 'winhop: ready; hold Super and type a key string; Super+Shift binds the focused window, Super+Shift the window under the pointer' "$err" ||
+  fail "unexpected ready line: $(cat "$err")"
+[ "$(wc -l <"$err")" = 2 ] || fail "more than the warning and the ready line: $(cat "$err")"
+stop_winhop
+pass "a missing key is named with the modifier it reads as; the ready line names the modifiers"
+
+printf '[General]\nTypeKey=1\nSetKey_ActiveWindow=0\nSetKey_UnderMouse=2\nSetKey_SafariTab=3\n' \
+  >"$XDG_CONFIG_HOME/com.glidera.Winhop.conf"
+start_winhop --quiet
+[ ! -s "$err" ] || fail "--quiet still said: $(cat "$err")"
+stop_winhop
+pass "--quiet says nothing when nothing is wrong"
+
+start_winhop --verbose
+activate "$one"
+bind_focused a
+harness_wait "the bind line" grep -qx 'winhop: bound "A" to "one" (key_logger)' "$err"
+activate "$two"
+"$winhopctl" see
+harness_wait "the overlay from see" overlay_viewable
+"$winhopctl" set B
+harness_wait "the companion's command line" grep -qx 'winhop: companion command type="set" str="B"' "$err"
+harness_wait "the bind line of set" grep -qx 'winhop: bound "B" to "two" (key_logger)' "$err"
+hold_super_and_type a; release_super; wait_active "$one"
+harness_wait "the switch line" grep -qx 'winhop: switch to "A": "one" (key_logger)' "$err"
+pass "--verbose says every bind, switch and command"
+
+list=$("$winhopctl" list) || fail "winhopctl list failed"
+expected=$(printf 'A\tone\tkey_logger\nB\ttwo\tkey_logger')
+[ "$list" = "$expected" ] || fail "winhopctl list said: $list"
+pass "winhopctl list shows the bindings"
