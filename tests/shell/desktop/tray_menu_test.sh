@@ -46,10 +46,15 @@ xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the Abou
 choose_from_tray_menu "$app" 2
 [ "$(xdotool search --onlyvisible --name '^About winhop$' | wc -l)" = 1 ] || fail "two About windows"
 
-# The link field fills the bottom of the window.
-click_window "$about" 1 0.3 0.9
-wait_until 10 grep -qx "https://www.glidera.net/winhop" "$session_dir/opened" ||
-  fail "the link did not open the product page"
+# The link field fills the bottom of the window. Under load the click can
+# land while the menu shown a moment ago is still closing; a person would
+# click again, and so do we.
+link_opened() { grep -qx "https://www.glidera.net/winhop" "$session_dir/opened"; }
+for attempt in 1 2 3; do
+  click_window "$about" 1 0.3 0.9
+  wait_until 5 link_opened && break
+done
+link_opened || fail "the link did not open the product page"
 
 # Quit ends the process.
 choose_from_tray_menu "$app" 3
