@@ -42,6 +42,7 @@ i3_running() { i3-msg -t get_version >/dev/null 2>&1; }
 # winhop, timed from launch to its ready line; WINHOP_PID.
 start_winhop_timed() {
   local fifo="$HARNESS_DIR/ready.fifo" line t0 t1 fd
+  [ -d "$HARNESS_DIR" ] || fail "the desktop's folder $HARNESS_DIR is gone"
   rm -f "$fifo"; mkfifo "$fifo"
   exec {fd}<>"$fifo"
   t0=$EPOCHREALTIME
@@ -114,7 +115,7 @@ measure_wakeups() {
 held_sequence=(+$SUPER +$CONTROL +$ESCAPE -$ESCAPE +$SHIFT =$SHIFT -$SHIFT -$CONTROL -$SUPER)
 measure_crowded() {
   local m="keyboard held for Super+Control, window under the pointer (ms)" n cycle per=$((rounds / 6 + 1))
-  baseline "$m" "0 windows, winhop not running"
+  baseline "$m" "0 windows, winhop running"
   xdotool mousemove 350 300
   for cycle in 1 2; do
     for n in 0 2000; do

@@ -14,7 +14,10 @@ results=${2:-$root/build/bench-results/$(date -u +%Y%m%dT%H%M%SZ)}
 export WINHOP_BUILD=${WINHOP_BUILD:-$root/build}
 cmake --build "$WINHOP_BUILD" -j6 --target winhop key_logger x_probe switch_latency minimal_switcher \
   key_arrival window_filler bind_windows pointer_motion companion_flood >/dev/null || exit 1
-mkdir -p "$results"
+mkdir -p "$results/tmp"
+# The desktops' folders live with the results, out of reach of whatever
+# tidies the shared /tmp during a long run.
+export TMPDIR="$results/tmp"
 samples="$results/samples.tsv"
 : >"$samples"; : >"$samples.load"
 for wm in openbox i3; do
