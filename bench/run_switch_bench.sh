@@ -1,34 +1,33 @@
 #!/usr/bin/env bash
-# Switch latency, idle memory and idle CPU of winhop on a private headless
-# desktop (the desktop-test harness). It prints numbers and judges none.
+# The live-desktop benchmark of winhop: on a private headless desktop per
+# window manager (openbox, then i3), every variant of a measure interleaved
+# round by round in the same run. Prints the table for README at the end and
+# keeps every sample. It measures and judges nothing.
 #
-#   bench/run_switch_bench.sh [SWITCHES (default 400)] [IDLE_SECONDS (default 10)]
+#   bench/run_switch_bench.sh [ROUNDS (default 300)] [RESULTS_DIR]
+#
+# The build is $WINHOP_BUILD (default build/).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-switches=${1:-400}
-idle=${2:-10}
+rounds=${1:-300}
+results=${2:-$root/build/bench-results/$(date -u +%Y%m%dT%H%M%SZ)}
 export WINHOP_BUILD=${WINHOP_BUILD:-$root/build}
-cmake --build "$WINHOP_BUILD" --target winhop key_logger x_probe switch_latency >/dev/null || exit 1
-. "$root/tests/desktop/harness.sh"
-. "$root/tests/desktop/steps.sh"
-desktop_start
-
-start_client one --label One; one=$CLIENT_WINDOW
-start_client two --label Two; two=$CLIENT_WINDOW
-start_winhop
-bind_focused b
-activate "$one"; bind_focused a
-
-ticks() { awk '{print $14 + $15}' "/proc/$WINHOP_PID/stat"; }
-rss() { awk '/VmRSS/ {print $2, $3}' "/proc/$WINHOP_PID/status"; }
-hz=$(getconf CLK_TCK)
-echo "winhop $(cat "$HARNESS_DIR/winhop.ready"), Xvfb $DISPLAY, openbox"
-echo "idle RSS after start-up: $(rss)"
-before=$(ticks); start=$(date +%s.%N)
-sleep "$idle"  # idle on purpose: this is what is measured
-after=$(ticks); end=$(date +%s.%N)
-awk -v t=$((after - before)) -v hz="$hz" -v a="$start" -v b="$end" \
-  'BEGIN {printf "idle CPU over %.1f s: %d ticks = %.3f%% of one core\n", b - a, t, 100 * t / hz / (b - a)}'
-
-"$WINHOP_BUILD/bench/switch_latency" "$switches" "$one" 38 "$two" 56 133
-echo "RSS after $switches switches each way: $(rss)"
+cmake --build "$WINHOP_BUILD" -j6 --target winhop key_logger x_probe switch_latency minimal_switcher \
+  key_arrival window_filler bind_windows pointer_motion companion_flood >/dev/null || exit 1
+mkdir -p "$results/tmp"
+# The desktops' folders live with the results, out of reach of whatever
+# tidies the shared /tmp during a long run.
+export TMPDIR="$results/tmp"
+samples="$results/samples.tsv"
+: >"$samples"; : >"$samples.load"
+for wm in openbox i3; do
+  command -v "$wm" >/dev/null || { echo "$wm is not installed: skipped" >&2; continue; }
+  bash "$root/bench/desktop_bench.sh" "$wm" "$samples" "$rounds" || echo "the $wm run failed (see above)" >&2
+done
+echo
+echo "winhop $(git -C "$root" describe --always --dirty 2>/dev/null), $(date -u '+%F %T UTC')"
+cat "$samples.load"
+echo
+bash "$root/bench/bench_table.sh" "$samples" | tee "$results/table.md"
+echo
+echo "samples: $samples"

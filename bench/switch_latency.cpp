@@ -1,146 +1,131 @@
-// Measures how long a switch takes on a live desktop: from a key injected
-// through XTest (Super held) to _NET_ACTIVE_WINDOW naming the window bound to
-// it; and, in the same run, from our own _NET_ACTIVE_WINDOW request (as a
-// pager sends it) to the same, which is the window manager's own part.
+// How long a switch takes on a live desktop, for several ways of switching
+// measured round by round in one run (A, B, C, A, B, C, ...), so that a busy
+// machine weighs on all of them alike. Each sample alternates between two
+// windows and runs from the trigger to _NET_ACTIVE_WINDOW naming the target,
+// as a separate client connection sees it.
 //
-//   switch_latency COUNT WINDOW_A KEYCODE_A WINDOW_B KEYCODE_B SUPER_KEYCODE
+//   switch_latency [--rounds N] [--settle-ms MS] [--measure NAME]
+//                  WINDOW_A WINDOW_B VARIANT...
 //
-// Prints one line per method: median, 10th and 90th percentile, min and max,
-// in milliseconds. Measures only; it judges nothing.
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
+// VARIANT is NAME=request (our own _NET_ACTIVE_WINDOW request, the window
+// manager's own part) or NAME=key:HELD:KEY_A:KEY_B (HELD: keycodes held
+// around the key, comma-separated, pressed and settled before the clock
+// starts; KEY_A and KEY_B switch to the first and second window).
+// Prints one "sample" line per switch (milliseconds). Measures only.
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_x.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Desktop {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t active = 0;
+struct Variant {
+    std::string name;
+    bool request = false;
+    std::vector<std::uint8_t> held;
+    std::uint8_t keys[2] = {0, 0};
 };
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::string(name).size()), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : 0;
-    std::free(r);
-    return a;
+std::vector<std::uint8_t> codes(const std::string& list) {
+    std::vector<std::uint8_t> out;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty()) out.push_back(static_cast<std::uint8_t>(std::stoi(item)));
+    return out;
 }
 
-xcb_window_t activeWindow(const Desktop& d) {
-    auto* r = xcb_get_property_reply(d.c, xcb_get_property(d.c, 0, d.root, d.active, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    xcb_window_t w = 0;
-    if (r && xcb_get_property_value_length(r) >= 4) w = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
-    std::free(r);
-    return w;
-}
-
-// Waits for the active window to become `target`; false after two seconds.
-bool waitActive(const Desktop& d, xcb_window_t target) {
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (activeWindow(d) != target) {
-        if (Clock::now() > deadline) return false;
-        xcb_generic_event_t* e = xcb_wait_for_event(d.c);  // a PropertyNotify on the root
-        std::free(e);
+bool parseVariant(const std::string& text, Variant& v) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) return false;
+    v.name = text.substr(0, eq);
+    const std::string how = text.substr(eq + 1);
+    if (how == "request") {
+        v.request = true;
+        return true;
     }
+    std::vector<std::string> parts;
+    std::stringstream in(how);
+    for (std::string part; std::getline(in, part, ':');) parts.push_back(part);
+    if (parts.size() != 4 || parts[0] != "key") return false;
+    v.held = codes(parts[1]);
+    v.keys[0] = static_cast<std::uint8_t>(std::stoi(parts[2]));
+    v.keys[1] = static_cast<std::uint8_t>(std::stoi(parts[3]));
     return true;
-}
-
-void key(const Desktop& d, std::uint8_t code, bool down) {
-    xcb_test_fake_input(d.c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-}
-
-void requestActive(const Desktop& d, xcb_window_t w) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = w;
-    m.type = d.active;
-    m.data.data32[0] = 2;  // a pager
-    xcb_send_event(d.c, 0, d.root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&m));
-}
-
-void report(const char* what, std::vector<double> ms, int failures) {
-    if (ms.empty()) {
-        std::printf("%-22s no sample (%d timed out)\n", what, failures);
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-    std::printf("%-22s n=%zu median %.3f ms  p10 %.3f  p90 %.3f  min %.3f  max %.3f  (timeouts %d)\n", what,
-                ms.size(), at(0.5), at(0.1), at(0.9), ms.front(), ms.back(), failures);
-}
-
-// Alternates between the two windows `count` times with `trigger`.
-std::vector<double> measure(const Desktop& d, int count, xcb_window_t windows[2],
-                            const std::function<void(int)>& trigger, int& failures) {
-    std::vector<double> ms;
-    for (int i = 0; i < count; ++i) {
-        const int target = (i + 1) % 2;
-        const auto start = Clock::now();
-        trigger(target);
-        xcb_flush(d.c);
-        if (!waitActive(d, windows[target])) {
-            ++failures;
-            continue;
-        }
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return ms;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: switch_latency COUNT WINDOW_A KEYCODE_A WINDOW_B KEYCODE_B SUPER_KEYCODE\n");
+    int rounds = 300, settleMs = 25;
+    std::string measure = "switch";
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+        else if (a == "--settle-ms" && i + 1 < argc) settleMs = std::atoi(argv[++i]);
+        else if (a == "--measure" && i + 1 < argc) measure = argv[++i];
+        else rest.push_back(a);
+    }
+    std::vector<Variant> variants;
+    for (std::size_t i = 2; i < rest.size(); ++i) {
+        Variant v;
+        if (!parseVariant(rest[i], v)) {
+            std::fprintf(stderr, "switch_latency: bad variant %s\n", rest[i].c_str());
+            return 2;
+        }
+        variants.push_back(v);
+    }
+    if (rest.size() < 3 || variants.empty()) {
+        std::fprintf(stderr,
+                     "usage: switch_latency [--rounds N] [--settle-ms MS] [--measure NAME] "
+                     "WINDOW_A WINDOW_B NAME=request|NAME=key:HELD:KEY_A:KEY_B...\n");
         return 2;
     }
-    const int count = std::atoi(argv[1]);
-    xcb_window_t windows[2] = {static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
-                               static_cast<xcb_window_t>(std::strtoul(argv[4], nullptr, 0))};
-    const std::uint8_t keys[2] = {static_cast<std::uint8_t>(std::atoi(argv[3])),
-                                  static_cast<std::uint8_t>(std::atoi(argv[5]))};
-    const auto super = static_cast<std::uint8_t>(std::atoi(argv[6]));
+    const xcb_window_t windows[2] = {static_cast<xcb_window_t>(std::stoul(rest[0], nullptr, 0)),
+                                     static_cast<xcb_window_t>(std::stoul(rest[1], nullptr, 0))};
 
-    Desktop d;
-    d.c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(d.c)) return 1;
-    d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
-    d.active = atom(d.c, "_NET_ACTIVE_WINDOW");
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(d.c, d.root, XCB_CW_EVENT_MASK, &mask);
+    bench::X input;  // injects keys and sends requests
+    bench::ActiveWatch watch;
+    std::vector<int> timeouts(variants.size(), 0);
 
-    requestActive(d, windows[0]);
-    xcb_flush(d.c);
-    waitActive(d, windows[0]);
+    auto switchUntimed = [&](xcb_window_t w) {
+        input.requestActive(w);
+        xcb_flush(input.c);
+        bench::Clock::time_point unused;
+        watch.waitFor(w, 2000, unused);
+    };
 
-    int wmFailures = 0;
-    const auto wm = measure(d, count, windows, [&](int target) { requestActive(d, windows[target]); }, wmFailures);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t vi = 0; vi < variants.size(); ++vi) {
+            const Variant& v = variants[vi];
+            // Each variant goes both ways, in turn.
+            const int target = static_cast<int>((static_cast<std::size_t>(round) + vi) % 2);
+            watch.drain();
+            if (watch.now() != windows[1 - target]) switchUntimed(windows[1 - target]);
+            for (auto code : v.held) input.key(code, true);
+            if (!v.held.empty()) {
+                input.sync();
+                bench::sleepMs(settleMs);
+            }
+            watch.drain();
 
-    requestActive(d, windows[0]);
-    xcb_flush(d.c);
-    waitActive(d, windows[0]);
-    key(d, super, true);
-    int keyFailures = 0;
-    const auto viaKey = measure(d, count, windows, [&](int target) {
-        key(d, keys[target], true);
-        key(d, keys[target], false);
-    }, keyFailures);
-    key(d, super, false);
-    xcb_flush(d.c);
+            const auto start = bench::Clock::now();
+            if (v.request) input.requestActive(windows[target]);
+            else input.key(v.keys[target], true);
+            xcb_flush(input.c);
+            bench::Clock::time_point done;
+            const bool ok = watch.waitFor(windows[target], 2000, done);
 
-    report("key -> active (winhop)", viaKey, keyFailures);
-    report("request -> active (wm)", wm, wmFailures);
-    xcb_disconnect(d.c);
+            if (!v.request) input.key(v.keys[target], false);
+            for (auto it = v.held.rbegin(); it != v.held.rend(); ++it) input.key(*it, false);
+            input.sync();
+            if (ok) bench::printSample(measure, v.name, bench::msSince(start, done));
+            else ++timeouts[vi];
+            bench::sleepMs(settleMs);  // lets the release's own work end before the next trigger
+        }
+    }
+    for (std::size_t vi = 0; vi < variants.size(); ++vi)
+        if (timeouts[vi]) std::fprintf(stderr, "switch_latency: %s timed out %d times\n", variants[vi].name.c_str(), timeouts[vi]);
     return 0;
 }
