@@ -86,4 +86,31 @@ std::vector<std::uint16_t> grabStates(std::uint16_t typeModifier, const XModifie
     return states;
 }
 
+std::vector<std::uint16_t> triggerStates(std::uint16_t typeModifier) {
+    if (typeModifier == 0) return {};
+    std::vector<std::uint16_t> bits;
+    for (int bit = 0; bit < 8; ++bit)
+        if (!(typeModifier & (1u << bit))) bits.push_back(static_cast<std::uint16_t>(1u << bit));
+    return subsets(bits);
+}
+
+std::vector<std::uint16_t> probeStates(std::uint16_t typeModifier, std::uint16_t locks,
+                                       const XModifiers& m) {
+    if (typeModifier == 0) return {};
+    std::vector<std::uint16_t> bits;
+    for (std::uint16_t bit : {m.shift, m.control, m.option})
+        if (bit && !(bit & typeModifier)) bits.push_back(bit);
+    std::vector<std::uint16_t> states;
+    for (std::uint16_t part : subsets(bits)) states.push_back(typeModifier | part | locks);
+    return states;
+}
+
+std::vector<std::uint16_t> statesAfterPress(std::uint16_t state, std::uint16_t modifierBit,
+                                            const XModifiers& m) {
+    const bool lock = (modifierBit & m.lock) || (m.numLock && (modifierBit & m.numLock));
+    if (!lock) return {static_cast<std::uint16_t>(state | modifierBit)};
+    return {static_cast<std::uint16_t>(state | modifierBit),
+            static_cast<std::uint16_t>(state & ~modifierBit)};
+}
+
 }  // namespace winhop::linux_host

@@ -9,6 +9,7 @@
 
 #include "app/shared_state.h"
 #include "app/startup.h"
+#include "platform/linux/host_log.h"
 #include "platform/linux/linux_host.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/linux/x_connection.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     winhop::linux_host::ShellServices shell;
-    winhop::linux_host::LinuxHost host(*x, shell);
+    winhop::linux_host::HostLog log;
+    winhop::linux_host::LinuxHost host(*x, shell, log);
     winhop::Services services = host.services();
     winhop::SharedState state;
     winhop::Running running;
