@@ -19,19 +19,26 @@ constexpr const char* kOtherModifier =
 }  // namespace
 
 SuperKeyAdvice superKeyAdvice(const std::string& windowManager, const std::string& typeName) {
-    const std::string holder = windowManager.empty() ? "another program" : windowManager;
+    const bool icewm = mentions(windowManager, "icewm");
+    const bool mutter = mentions(windowManager, "mutter") || mentions(windowManager, "gnome");
     SuperKeyAdvice advice;
-    advice.message = holder + " takes the " + typeName + " key pressed alone, so winhop never sees it held.";
-    if (mentions(windowManager, "icewm")) {
+    const std::string what = " takes the " + typeName + " key pressed alone, so winhop never sees it held";
+    if (icewm || mutter)
+        advice.message = windowManager + what + ".";
+    else if (windowManager.empty())
+        advice.message = "Another program" + what + ".";
+    else
+        advice.message = "Another program" + what + " (the window manager is " + windowManager + ").";
+    if (icewm) {
         advice.informative =
             "Set Win95Keys=0 in ~/.icewm/preferences and restart icewm (icewm then no longer opens "
             "its menu on a lone " + typeName + " press). ";
-    } else if (mentions(windowManager, "mutter") || mentions(windowManager, "gnome")) {
+    } else if (mutter) {
         advice.informative =
             "Run: gsettings set org.gnome.mutter overlay-key '' (a lone " + typeName +
             " press then no longer opens the Activities overview). ";
     } else {
-        advice.informative = "Free the key in " + holder + "'s keyboard settings. ";
+        advice.informative = "Free the key in the settings of the program that holds it. ";
     }
     advice.informative += kOtherModifier;
     return advice;

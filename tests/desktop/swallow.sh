@@ -34,6 +34,17 @@ harness_wait "y to reach the client" key_arrived 29
 [ "$(keys_logged log 38)" = 0 ] || fail "a under Super+shift reached the client"
 pass "Delete and a under Super+shift swallowed"
 
+# Rollover: with a swallowed key still held, Delete in switch mode still
+# reaches the client, and the held key does not.
+xdotool keydown super keydown a
+xdotool key Delete
+xdotool keyup a keyup super
+xdotool key y
+harness_wait "the second y to reach the client" key_arrived 29 2
+[ "$(keys_logged log 119)" = 2 ] || fail "Delete typed while a swallowed key was held was lost"
+[ "$(keys_logged log 38)" = 0 ] || fail "the held a reached the client"
+pass "Delete passed on while a swallowed key was held"
+
 # Held modifiers that are not the type modifier leave every key alone.
 xdotool keydown shift key a keyup shift
 xdotool keydown ctrl key a keyup ctrl
