@@ -119,5 +119,38 @@ TEST(ModifierMap, GrabStatesCoverEveryCombinationWithTheTypeModifier) {
     EXPECT_EQ(grabStates(1 << 0, sparse).size(), 8u);  // control, option; caps lock
 }
 
+TEST(ModifierMap, TheTypeModifierIsCaughtInEveryStateAndTheProbeTriesEachSetCombination) {
+    const XModifiers m = standard().read();
+    const auto triggers = triggerStates(m.fn);
+    const std::set<std::uint16_t> all(triggers.begin(), triggers.end());
+    EXPECT_EQ(all.size(), 128u);  // the seven other X modifiers, each on or off
+    for (std::uint16_t s : triggers) EXPECT_FALSE(s & m.fn) << s;
+    EXPECT_TRUE(all.count(0));
+    EXPECT_TRUE(all.count(m.lock | m.numLock | (1 << 7)));
+    EXPECT_TRUE(triggerStates(0).empty());
+
+    // The locks as they are, the type modifier with shift, control, alt.
+    const auto probe = probeStates(m.fn, m.numLock, m);
+    EXPECT_EQ(std::set<std::uint16_t>(probe.begin(), probe.end()),
+              (std::set<std::uint16_t>{std::uint16_t(m.fn | m.numLock), std::uint16_t(m.fn | m.numLock | m.shift),
+                                       std::uint16_t(m.fn | m.numLock | m.control),
+                                       std::uint16_t(m.fn | m.numLock | m.option),
+                                       std::uint16_t(m.fn | m.numLock | m.shift | m.control),
+                                       std::uint16_t(m.fn | m.numLock | m.shift | m.option),
+                                       std::uint16_t(m.fn | m.numLock | m.control | m.option),
+                                       std::uint16_t(m.fn | m.numLock | m.shift | m.control | m.option)}));
+    EXPECT_EQ(probeStates(m.control, 0, m).size(), 4u);  // control is the type: shift, alt
+}
+
+TEST(ModifierMap, APressedModifierAddsItsBitAndALockMayGoEitherWay) {
+    const XModifiers m = standard().read();
+    const std::uint16_t held = m.fn;
+    EXPECT_EQ(statesAfterPress(held, m.shift, m), std::vector<std::uint16_t>{std::uint16_t(held | m.shift)});
+    EXPECT_EQ(statesAfterPress(held | m.lock, m.lock, m),
+              (std::vector<std::uint16_t>{std::uint16_t(held | m.lock), held}));
+    EXPECT_EQ(statesAfterPress(held, m.numLock, m),
+              (std::vector<std::uint16_t>{std::uint16_t(held | m.numLock), held}));
+}
+
 }  // namespace
 }  // namespace winhop::linux_host
