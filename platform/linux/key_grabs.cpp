@@ -103,10 +103,21 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
     for (std::uint8_t keycode : typeKeys_) xcb_ungrab_key(x_.get(), keycode, x_.root(), XCB_MOD_MASK_ANY);
     typeModifier_ = typeModifier;
     typeKeys_ = typeKeys;
+    // One grab in any state per key, which every key press is matched
+    // against; where another client holds the key in some state, one grab
+    // per state, to leave it that state.
+    std::vector<std::pair<std::uint8_t, xcb_void_cookie_t>> anyState;
+    for (std::uint8_t keycode : typeKeys_) anyState.push_back({keycode, grabKey(keycode, XCB_MOD_MASK_ANY)});
     std::vector<Asked> asked;
-    for (std::uint8_t keycode : typeKeys_)
+    for (const auto& [keycode, cookie] : anyState) {
+        XPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(), cookie));
+        if (!error) {
+            ++result.made;
+            continue;
+        }
         for (std::uint16_t state : triggerStates(typeModifier_))
             asked.push_back({keycode, state, grabKey(keycode, state), false});
+    }
     for (const Asked& a : asked) {
         XPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(), a.cookie));
         if (!error) {
@@ -116,9 +127,9 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
         ++result.refused;
         if (isLocks(a.state, keyboard_.modifiers)) result.bareRefused = true;
     }
-    log_.detail("grabbed the type modifier's " + std::to_string(typeKeys_.size()) + " keys in " +
-                std::to_string(result.made) + " states, " + std::to_string(result.refused) +
-                " held by others");
+    log_.detail("grabbed the type modifier's " + std::to_string(typeKeys_.size()) + " keys: " +
+                std::to_string(result.made) + " grabs, " + std::to_string(result.refused) +
+                " states held by others");
     xcb_flush(x_.get());
     return result;
 }

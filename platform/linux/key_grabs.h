@@ -32,7 +32,7 @@ std::optional<XKeyboard> readKeyboard(XConnection& x);
 // for it later.
 //
 // For good we hold only the type modifier's own keys, in synchronous mode and
-// in every modifier state. Their press freezes the keyboard; we send (and do
+// in any modifier state (state by state where another client holds one). Their press freezes the keyboard; we send (and do
 // not await) the grabs of every key for the state now held, plus synchronous
 // grabs of the other modifier keys so that a set modifier pressed later
 // freezes it the same way, and then replay the press. The server takes one
