@@ -188,9 +188,8 @@ void KeyGrabs::batchDone(std::uint16_t state) {
 void KeyGrabs::report() {
     std::set<std::string> all;
     for (const auto& [state, names] : refusedByState_) all.insert(names.begin(), names.end());
-    if (all == reported_ && !reportDue_) return;
+    if (all == reported_) return;
     const bool was = !reported_.empty();
-    reportDue_ = false;
     reported_ = all;
     const std::vector<std::string> names(all.begin(), all.end());
     const std::string shortName = modifierName(typeModifier_, keyboard_.modifiers);

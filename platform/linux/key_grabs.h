@@ -60,9 +60,6 @@ public:
     // Grabs the keys of `typeModifier` (0: none) for good, changing only what
     // differs. Waits for the server: never call it while a key is frozen.
     Triggers follow(std::uint16_t typeModifier, const XKeyboard& keyboard);
-    // A new keyboard mapping: what others hold is learnt afresh by the next
-    // grabs and told, changed or not.
-    void mappingChanged() { reportDue_ = true; }
 
     bool isTypeKey(std::uint8_t keycode) const { return typeKeys_.count(keycode) != 0; }
     // The X modifier bit a key holds, 0 for a key that holds none.
@@ -107,7 +104,6 @@ private:
     std::map<std::uint16_t, std::set<std::string>> collecting_;
     std::map<std::uint16_t, std::set<std::string>> refusedByState_;
     std::set<std::string> reported_;
-    bool reportDue_ = true;
 };
 
 }  // namespace winhop::linux_host

@@ -212,7 +212,6 @@ void XEventSource::drain() {
     if (mappingChanged_) {
         mappingChanged_ = false;
         if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
-        keyGrabs_.mappingChanged();
         applyGrabs();
     }
     keyGrabs_.settle();
