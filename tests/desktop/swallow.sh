@@ -45,6 +45,15 @@ harness_wait "the second y to reach the client" key_arrived 29 2
 [ "$(keys_logged log 38)" = 0 ] || fail "the held a reached the client"
 pass "Delete passed on while a swallowed key was held"
 
+# And a key after the commit (Super released), with the swallowed key held.
+xdotool keydown super keydown a keyup super
+xdotool key x
+xdotool keyup a
+xdotool key y
+harness_wait "the third y to reach the client" key_arrived 29 3
+[ "$(keys_logged log 53)" = 2 ] || fail "x typed after the commit while a swallowed key was held was lost"
+pass "a key after the commit passed on while a swallowed key was held"
+
 # Held modifiers that are not the type modifier leave every key alone.
 xdotool keydown shift key a keyup shift
 xdotool keydown ctrl key a keyup ctrl
