@@ -105,6 +105,15 @@ std::vector<std::uint16_t> probeStates(std::uint16_t typeModifier, std::uint16_t
     return states;
 }
 
+std::vector<std::uint16_t> statesReleasing(std::uint16_t state, std::uint16_t keep) {
+    std::vector<std::uint16_t> bits;
+    for (int bit = 0; bit < 8; ++bit)
+        if ((state & ~keep) & (1u << bit)) bits.push_back(static_cast<std::uint16_t>(1u << bit));
+    std::vector<std::uint16_t> states;
+    for (std::uint16_t released : subsets(bits)) states.push_back(static_cast<std::uint16_t>(state & ~released));
+    return states;
+}
+
 std::vector<std::uint16_t> statesAfterPress(std::uint16_t state, std::uint16_t modifierBit,
                                             const XModifiers& m) {
     const bool lock = (modifierBit & m.lock) || (m.numLock && (modifierBit & m.numLock));

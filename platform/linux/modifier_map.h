@@ -52,6 +52,10 @@ std::vector<std::uint16_t> triggerStates(std::uint16_t typeModifier);
 std::vector<std::uint16_t> probeStates(std::uint16_t typeModifier, std::uint16_t locks,
                                        const XModifiers& modifiers);
 
+// The states a held state can turn into by releasing modifiers, itself
+// included: every bit outside `keep` (the type modifier and the locks) may go.
+std::vector<std::uint16_t> statesReleasing(std::uint16_t state, std::uint16_t keep);
+
 // The modifier state the next key will carry once a modifier key has been
 // pressed in `state`: a lock may be turning on or off, so both are given.
 std::vector<std::uint16_t> statesAfterPress(std::uint16_t state, std::uint16_t modifierBit,

@@ -261,13 +261,20 @@ void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
 void XEventSource::onModifierPress(const xcb_key_press_event_t& event) {
     // The keys are grabbed for the state this press makes before the press is
     // replayed: the keys that follow it are matched against those grabs.
+    // A modifier released later is seen only through XKB, after the keys
+    // that follow it: the states it may leave are grabbed now as well.
     const auto state = static_cast<std::uint16_t>(event.state & 0xff);
     const bool typeKey = keyGrabs_.isTypeKey(event.detail);
+    const XModifiers& m = keyboard_.modifiers;
+    const auto keep = static_cast<std::uint16_t>(typeModifier_ | m.lock | m.numLock);
+    auto hold = [&](std::uint16_t made) {
+        for (std::uint16_t s : statesReleasing(made, keep)) keyGrabs_.hold(s);
+    };
     if (typeKey) {
-        keyGrabs_.hold(state | typeModifier_);
+        hold(state | typeModifier_);
     } else if (keyGrabs_.holding()) {
-        for (std::uint16_t next : statesAfterPress(state, keyGrabs_.modifierOf(event.detail), keyboard_.modifiers))
-            if (next & typeModifier_) keyGrabs_.hold(next);
+        for (std::uint16_t next : statesAfterPress(state, keyGrabs_.modifierOf(event.detail), m))
+            if (next & typeModifier_) hold(next);
     }
     xcb_allow_events(x_.get(), XCB_ALLOW_REPLAY_KEYBOARD, event.time);
     xcb_flush(x_.get());
@@ -299,6 +306,10 @@ void XEventSource::onModifierState(std::uint8_t mods) {
         // Held and let go without our grab firing: someone else had the key.
         if (!armed_ && taken_ && enabled_) taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
         armed_ = false;
+    } else if (typeDown && keyGrabs_.holding()) {
+        // A state reached some other way (a latch, another keyboard): late,
+        // but from now on.
+        keyGrabs_.hold(mods_);
     }
     heldFlags_ = reportedFlags();
     deliver({EventType::FlagsChanged, heldFlags_, 0});

@@ -34,15 +34,17 @@ harness_wait "y to reach the client" key_arrived 29
 [ "$(keys_logged log 38)" = 0 ] || fail "a under Super+shift reached the client"
 pass "Delete and a under Super+shift swallowed"
 
-# The race of the pressing key: a key pressed right after Super, or right
-# after a set modifier pressed with Super held, is already grabbed.
+# The race of the pressing key: a key pressed right after Super, right after
+# a set modifier pressed with Super held, or right after one released, is
+# already grabbed.
 for round in 1 2 3; do
   xdotool keydown --delay 0 super key --delay 0 a keyup --delay 0 super
   xdotool keydown --delay 0 super keydown --delay 0 shift key --delay 0 a keyup --delay 0 shift keyup super
+  xdotool keydown --delay 0 shift keydown --delay 0 super keyup --delay 0 shift key --delay 0 a keyup super
 done
 xdotool key y
 harness_wait "y after the quick keys" key_arrived 29 2
-[ "$(keys_logged log 38)" = 0 ] || fail "a typed right after Super or shift reached the client"
+[ "$(keys_logged log 38)" = 0 ] || fail "a typed right after Super or shift went down or up reached the client"
 pass "keys right after Super and after shift are caught"
 
 # Rollover: with a swallowed key still held, Delete in switch mode still

@@ -142,12 +142,18 @@ TEST(ModifierMap, TheTypeModifierIsCaughtInEveryStateAndTheProbeTriesEachSetComb
     EXPECT_EQ(probeStates(m.control, 0, m).size(), 4u);  // control is the type: shift, alt
 }
 
-TEST(ModifierMap, APressedModifierAddsItsBitAndALockMayGoEitherWay) {
+TEST(ModifierMap, APressedModifierAddsItsBitALockMayGoEitherWayAndAReleaseKeepsTypeAndLocks) {
     const XModifiers m = standard().read();
     const std::uint16_t held = m.fn;
     EXPECT_EQ(statesAfterPress(held, m.shift, m), std::vector<std::uint16_t>{std::uint16_t(held | m.shift)});
     EXPECT_EQ(statesAfterPress(held | m.lock, m.lock, m),
               (std::vector<std::uint16_t>{std::uint16_t(held | m.lock), held}));
+    const auto keep = static_cast<std::uint16_t>(held | m.lock | m.numLock);
+    const auto released = statesReleasing(held | m.numLock | m.shift | m.control, keep);
+    EXPECT_EQ(std::set<std::uint16_t>(released.begin(), released.end()),
+              (std::set<std::uint16_t>{std::uint16_t(held | m.numLock | m.shift | m.control),
+                                       std::uint16_t(held | m.numLock | m.shift),
+                                       std::uint16_t(held | m.numLock | m.control), std::uint16_t(held | m.numLock)}));
     EXPECT_EQ(statesAfterPress(held, m.numLock, m),
               (std::vector<std::uint16_t>{std::uint16_t(held | m.numLock), held}));
 }
