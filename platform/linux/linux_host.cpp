@@ -24,7 +24,7 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
       windows_(x),
       accessibility_(x, windows_),
       processes_(procTable_, windows_, displayName(), static_cast<unsigned>(::getuid())),
-      superKeyWatch_(x, log, shell.alerts()),
+      superKeyWatch_(x, log, shell.alerts(), [this] { return events_.holdingKeys(); }),
       events_(
           x, log,
           [this](std::uint8_t keycode) {

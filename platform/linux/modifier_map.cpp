@@ -65,27 +65,6 @@ std::uint16_t xModifierForFlag(std::uint64_t flag, const XModifiers& m) {
     }
 }
 
-std::vector<std::uint16_t> grabStates(std::uint16_t typeModifier, const XModifiers& m) {
-    if (typeModifier == 0) return {};
-    std::uint16_t taken = typeModifier;
-    auto distinct = [&taken](std::initializer_list<std::uint16_t> candidates) {
-        std::vector<std::uint16_t> bits;
-        for (std::uint16_t bit : candidates) {
-            if (bit == 0 || (bit & taken)) continue;
-            bits.push_back(bit);
-            taken |= bit;
-        }
-        return bits;
-    };
-    const auto parts = subsets(distinct({m.shift, m.control, m.option, m.fn}));
-    const auto locks = subsets(distinct({m.lock, m.numLock}));
-    std::vector<std::uint16_t> states;
-    states.reserve(parts.size() * locks.size());
-    for (std::uint16_t part : parts)
-        for (std::uint16_t lock : locks) states.push_back(typeModifier | part | lock);
-    return states;
-}
-
 std::vector<std::uint16_t> triggerStates(std::uint16_t typeModifier) {
     if (typeModifier == 0) return {};
     std::vector<std::uint16_t> bits;

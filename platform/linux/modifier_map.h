@@ -35,12 +35,6 @@ std::uint64_t flagsFromXState(std::uint16_t state, const XModifiers& modifiers);
 // empty mask or one no X modifier plays.
 std::uint16_t xModifierForFlag(std::uint64_t flag, const XModifiers& modifiers);
 
-// The modifier states for which a key is grabbed so that it reaches us while
-// `typeModifier` is held: the type modifier with every combination of the
-// other parts (shift, control, option, fn) and of the locks (Caps Lock, Num
-// Lock), since a passive grab matches one exact state. Empty for 0.
-std::vector<std::uint16_t> grabStates(std::uint16_t typeModifier, const XModifiers& modifiers);
-
 // The states in which a press of a type-modifier key is caught: every
 // combination of the eight X modifiers but the type modifier itself, so that
 // no press of it slips by whatever else is held or locked.

@@ -21,6 +21,7 @@ void SuperKeyWatch::heldWithoutOurGrab(const std::string& typeName) {
     checking_ = true;
     QTimer::singleShot(0, [this, typeName] {
         checking_ = false;
+        if (ourGrabsActive_ && ourGrabsActive_()) return;  // the next hold without our grab asks again
         if (keyboardGrabbedByOther()) {
             log_.detail("another client holds the keyboard: " + typeName + " went by unseen");
             return;

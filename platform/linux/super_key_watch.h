@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/toolkit.h"
@@ -18,7 +19,10 @@ namespace winhop::linux_host {
 // runs a modal loop, and the keys must go on being answered meanwhile.
 class SuperKeyWatch {
 public:
-    SuperKeyWatch(XConnection& x, const HostLog& log, Alerts& alerts) : x_(x), log_(log), alerts_(alerts) {}
+    // `ourGrabsActive` tells whether we hold key grabs now: trying to grab the
+    // keyboard then would end our own grab of a frozen key.
+    SuperKeyWatch(XConnection& x, const HostLog& log, Alerts& alerts, std::function<bool()> ourGrabsActive)
+        : x_(x), log_(log), alerts_(alerts), ourGrabsActive_(std::move(ourGrabsActive)) {}
 
     void grabRefused(const std::string& typeName);
     void heldWithoutOurGrab(const std::string& typeName);
@@ -32,6 +36,7 @@ private:
     XConnection& x_;
     const HostLog& log_;
     Alerts& alerts_;
+    std::function<bool()> ourGrabsActive_;
     bool told_ = false;
     bool checking_ = false;
 };

@@ -42,6 +42,8 @@ public:
     void followTypeModifier(std::uint64_t typeMask);
     KeyGrabs::Result grabs() const { return grabResult_; }
     const XKeyboard& keyboard() const { return keyboard_; }
+    // Grabs beyond the type modifier's own keys are held: it is held now.
+    bool holdingKeys() const { return keyGrabs_.holding(); }
 
     // Serves every event that has arrived; safe to call at any time.
     void drain();

@@ -93,32 +93,6 @@ TEST(ModifierMap, EachRoleFlagHasItsXModifier) {
     EXPECT_EQ(xModifierForFlag(kFlagShift | kFlagControl, m), 0);
 }
 
-TEST(ModifierMap, GrabStatesCoverEveryCombinationWithTheTypeModifier) {
-    const XModifiers m = standard().read();
-    struct Case {
-        std::uint16_t type;
-        std::size_t count;
-    };
-    // Four other parts and two locks: 16 x 4; with fn as the type, three
-    // other parts.
-    for (const Case& c : {Case{1 << 6, 32}, Case{1 << 0, 32}, Case{1 << 3, 32}}) {
-        const auto states = grabStates(c.type, m);
-        EXPECT_EQ(states.size(), c.count);
-        EXPECT_EQ(std::set<std::uint16_t>(states.begin(), states.end()).size(), states.size());
-        for (std::uint16_t s : states) EXPECT_TRUE(s & c.type) << s;
-        const std::set<std::uint16_t> all(states.begin(), states.end());
-        EXPECT_TRUE(all.count(c.type));
-        EXPECT_TRUE(all.count(c.type | m.lock | m.numLock));
-        EXPECT_TRUE(all.count(m.shift | m.control | m.option | m.fn | m.lock | m.numLock));
-    }
-    EXPECT_TRUE(grabStates(0, m).empty());
-
-    XModifiers sparse = m;  // no Super, no Num Lock
-    sparse.fn = 0;
-    sparse.numLock = 0;
-    EXPECT_EQ(grabStates(1 << 0, sparse).size(), 8u);  // control, option; caps lock
-}
-
 TEST(ModifierMap, TheTypeModifierIsCaughtInEveryStateAndTheProbeTriesEachSetCombination) {
     const XModifiers m = standard().read();
     const auto triggers = triggerStates(m.fn);
