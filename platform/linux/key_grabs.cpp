@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <xcb/xcbext.h>
+
+#include "platform/linux/refused_chords.h"
+
 #include "platform/linux/keycode_map.h"
 
 namespace winhop::linux_host {
@@ -35,6 +39,7 @@ std::optional<XKeyboard> readKeyboard(XConnection& x) {
     const int perKeycode = keysyms->keysyms_per_keycode;
     const int symCount = xcb_get_keyboard_mapping_keysyms_length(keysyms.get());
     const std::uint8_t first = keyboard.minKeycode;
+    keyboard.modifierMapping = mapping;
     keyboard.modifiers = modifiersFromMapping(mapping, [&](std::uint8_t keycode) {
         std::vector<std::uint32_t> out;
         const int start = (keycode - first) * perKeycode;
@@ -45,45 +50,188 @@ std::optional<XKeyboard> readKeyboard(XConnection& x) {
     return keyboard;
 }
 
-KeyGrabs::Result KeyGrabs::grab(std::uint16_t typeModifier, const XKeyboard& keyboard) {
-    std::set<Grab> wanted;
-    const std::vector<std::uint16_t> states = grabStates(typeModifier, keyboard.modifiers);
-    const auto& modifierKeys = keyboard.modifierKeycodes;
-    for (int code = keyboard.minKeycode; code <= keyboard.maxKeycode && !states.empty(); ++code) {
-        const auto keycode = static_cast<std::uint8_t>(code);
-        if (!virtualKeyForXKeycode(keycode)) continue;
-        if (std::find(modifierKeys.begin(), modifierKeys.end(), keycode) != modifierKeys.end()) continue;
-        for (std::uint16_t state : states) wanted.insert({keycode, state});
+namespace {
+
+constexpr std::uint8_t kBadAccess = 10;
+
+bool isLocks(std::uint16_t state, const XModifiers& m) {
+    return (state & ~(m.lock | m.numLock)) == 0;
+}
+
+}  // namespace
+
+KeyGrabs::KeyGrabs(XConnection& x, const HostLog& log, KeyLabel label)
+    : x_(x), log_(log), label_(std::move(label)) {}
+
+xcb_void_cookie_t KeyGrabs::grabKey(std::uint8_t keycode, std::uint16_t state) {
+    return xcb_grab_key_checked(x_.get(), 0, x_.root(), state, keycode, XCB_GRAB_MODE_ASYNC,
+                                XCB_GRAB_MODE_SYNC);
+}
+
+std::uint16_t KeyGrabs::modifierOf(std::uint8_t keycode) const {
+    const auto it = modifierBits_.find(keycode);
+    return it == modifierBits_.end() ? 0 : it->second;
+}
+
+KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard& keyboard) {
+    std::set<std::uint8_t> typeKeys;
+    std::map<std::uint8_t, std::uint16_t> modifierBits;
+    for (std::size_t index = 0; index < keyboard.modifierMapping.size(); ++index) {
+        const auto bit = static_cast<std::uint16_t>(1u << index);
+        for (std::uint8_t keycode : keyboard.modifierMapping[index]) {
+            modifierBits.emplace(keycode, bit);
+            if (bit == typeModifier) typeKeys.insert(keycode);
+        }
     }
-    for (auto it = held_.begin(); it != held_.end();) {
-        if (wanted.count(*it)) {
-            ++it;
+    // A mapping notice that moves no modifier (as the first key of another
+    // keyboard gives) leaves the grabs of a hold in place.
+    if (modifierBits != modifierBits_ || typeModifier != typeModifier_) {
+        releaseHeld();
+        modifierBits_ = std::move(modifierBits);
+    }
+    plainKeys_.clear();
+    for (int code = keyboard.minKeycode; code <= keyboard.maxKeycode; ++code) {
+        const auto keycode = static_cast<std::uint8_t>(code);
+        if (virtualKeyForXKeycode(keycode) && !modifierBits_.count(keycode)) plainKeys_.push_back(keycode);
+    }
+    keyboard_ = keyboard;
+    // The keys the window manager grabs stay as they are unless ours moved:
+    // grabbing in the gap while it re-grabs after a mapping change would take
+    // its keys.
+    Triggers result;
+    if (typeModifier == typeModifier_ && typeKeys == typeKeys_) return result;
+    for (std::uint8_t keycode : typeKeys_) xcb_ungrab_key(x_.get(), keycode, x_.root(), XCB_MOD_MASK_ANY);
+    typeModifier_ = typeModifier;
+    typeKeys_ = typeKeys;
+    // One grab in any state per key, which every key press is matched
+    // against; where another client holds the key in some state, one grab
+    // per state, to leave it that state.
+    std::vector<std::pair<std::uint8_t, xcb_void_cookie_t>> anyState;
+    for (std::uint8_t keycode : typeKeys_) anyState.push_back({keycode, grabKey(keycode, XCB_MOD_MASK_ANY)});
+    std::vector<Asked> asked;
+    for (const auto& [keycode, cookie] : anyState) {
+        XPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(), cookie));
+        if (!error) {
+            ++result.made;
             continue;
         }
-        xcb_ungrab_key(x_.get(), it->first, x_.root(), it->second);
-        it = held_.erase(it);
+        for (std::uint16_t state : triggerStates(typeModifier_))
+            asked.push_back({keycode, state, grabKey(keycode, state), false});
     }
-    std::vector<std::pair<Grab, xcb_void_cookie_t>> asked;
-    for (const Grab& g : wanted) {
-        if (held_.count(g)) continue;
-        asked.push_back({g, xcb_grab_key_checked(x_.get(), 0, x_.root(), g.second, g.first,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)});
+    for (const Asked& a : asked) {
+        XPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(), a.cookie));
+        if (!error) {
+            ++result.made;
+            continue;
+        }
+        ++result.refused;
+        if (isLocks(a.state, keyboard_.modifiers)) result.bareRefused = true;
     }
-    // All requests go out before the first answer is awaited: one round trip.
-    Result result;
-    for (const auto& [g, cookie] : asked) {
-        if (x_.failed(cookie))
-            ++result.refused;  // someone else holds it: theirs
-        else
-            held_.insert(g);
-    }
-    result.made = held_.size();
+    log_.detail("grabbed the type modifier's " + std::to_string(typeKeys_.size()) + " keys: " +
+                std::to_string(result.made) + " grabs, " + std::to_string(result.refused) +
+                " states held by others");
     xcb_flush(x_.get());
     return result;
 }
 
+void KeyGrabs::hold(std::uint16_t state) {
+    if (!typeModifier_ || heldStates_.count(state)) return;
+    heldStates_.insert(state);
+    for (std::uint8_t keycode : plainKeys_) pending_.push_back({keycode, state, grabKey(keycode, state), false});
+    // Modifier keys too, so that pressing one freezes the keyboard until the
+    // keys are grabbed for the state it makes.
+    for (const auto& [keycode, bit] : modifierBits_)
+        if (!typeKeys_.count(keycode)) pending_.push_back({keycode, state, grabKey(keycode, state), false});
+    // Its reply tells that every grab before it has been answered.
+    pending_.push_back({0, state, {xcb_get_input_focus(x_.get()).sequence}, true});
+}
+
+void KeyGrabs::releaseHeld() {
+    for (std::uint16_t state : heldStates_) {
+        for (std::uint8_t keycode : plainKeys_) xcb_ungrab_key(x_.get(), keycode, x_.root(), state);
+        for (const auto& [keycode, bit] : modifierBits_)
+            if (!typeKeys_.count(keycode)) xcb_ungrab_key(x_.get(), keycode, x_.root(), state);
+    }
+    if (!heldStates_.empty()) xcb_flush(x_.get());
+    heldStates_.clear();
+}
+
+void KeyGrabs::settle() {
+    while (!pending_.empty()) {
+        const Asked& front = pending_.front();
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(x_.get(), front.cookie.sequence, &reply, &error)) break;
+        XPtr<void> replyHolder(reply);
+        XPtr<xcb_generic_error_t> errorHolder(error);
+        if (front.last)
+            batchDone(front.state), report();
+        else if (error && error->error_code == kBadAccess)
+            refusedIn(front.state, front.keycode);
+        pending_.pop_front();
+    }
+}
+
+void KeyGrabs::refusedIn(std::uint16_t state, std::uint8_t keycode) {
+    auto& refused = collecting_[state];
+    if (!modifierBits_.count(keycode)) refused.insert(chordName(state, label_(keycode), keyboard_.modifiers));
+}
+
+void KeyGrabs::batchDone(std::uint16_t state) {
+    auto& refused = refusedByState_[state];
+    refused = std::move(collecting_[state]);
+    collecting_.erase(state);
+    log_.detail("grabbed the keys for " + chordName(state, "…", keyboard_.modifiers) + ", " +
+                std::to_string(refused.size()) + " held by others");
+}
+
+void KeyGrabs::report() {
+    std::set<std::string> all;
+    for (const auto& [state, names] : refusedByState_) all.insert(names.begin(), names.end());
+    if (all == reported_) return;
+    const bool was = !reported_.empty();
+    reported_ = all;
+    const std::vector<std::string> names(all.begin(), all.end());
+    const std::string shortName = modifierName(typeModifier_, keyboard_.modifiers);
+    if (names.empty()) {
+        if (was) log_.note("no " + shortName + " chords are held by other programs now");
+        return;
+    }
+    if (log_.verbose())
+        log_.detail(refusedChordsLine(names, shortName, true));
+    else
+        log_.note(refusedChordsLine(names, shortName, false));
+}
+
+KeyGrabs::Result KeyGrabs::probe(std::uint16_t locks) {
+    Result result;
+    if (!typeModifier_) return result;
+    std::vector<Asked> asked;
+    const auto states = probeStates(typeModifier_, locks, keyboard_.modifiers);
+    for (std::uint16_t state : states)
+        for (std::uint8_t keycode : plainKeys_) asked.push_back({keycode, state, grabKey(keycode, state), false});
+    for (const Asked& a : asked) {
+        XPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(), a.cookie));
+        if (error && error->error_code == kBadAccess) {
+            ++result.refused;
+            refusedIn(a.state, a.keycode);
+        } else if (!error) {
+            ++result.made;
+            xcb_ungrab_key(x_.get(), a.keycode, x_.root(), a.state);
+        }
+    }
+    xcb_flush(x_.get());
+    for (std::uint16_t state : states) batchDone(state);
+    log_.detail("probed " + std::to_string(asked.size()) + " chords, " + std::to_string(result.refused) +
+                " held by others");
+    report();
+    return result;
+}
+
 void KeyGrabs::release() {
-    held_.clear();
+    heldStates_.clear();
+    typeKeys_.clear();
+    typeModifier_ = 0;
     xcb_ungrab_key(x_.get(), XCB_GRAB_ANY, x_.root(), XCB_MOD_MASK_ANY);
     xcb_flush(x_.get());
 }

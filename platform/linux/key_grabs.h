@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
-#include <utility>
+#include <string>
 #include <vector>
 
+#include "platform/linux/host_log.h"
 #include "platform/linux/modifier_map.h"
 #include "platform/linux/x_connection.h"
 
@@ -14,6 +18,7 @@ namespace winhop::linux_host {
 // What the keyboard mapping of the server says about modifiers.
 struct XKeyboard {
     XModifiers modifiers;
+    ModifierKeycodes modifierMapping;
     std::vector<std::uint8_t> modifierKeycodes;  // keys that act as modifiers
     std::uint8_t minKeycode = 8;
     std::uint8_t maxKeycode = 255;
@@ -21,29 +26,84 @@ struct XKeyboard {
 
 std::optional<XKeyboard> readKeyboard(XConnection& x);
 
-// The passive grabs that bring us the key-downs made while the type modifier
-// is held, in synchronous keyboard mode so that each one waits for our answer.
-// Keys are grabbed one by one and state by state: a grab of every key fails as
-// a whole when another client (the window manager) holds any one of them, and
-// a key someone else holds is left to it.
+// The key grabs that bring us the key-downs made while the type modifier is
+// held, and only then: a key grabbed for good costs every keystroke on the
+// desktop a scan of our grabs and keeps its chord from any program that asks
+// for it later.
+//
+// For good we hold only the type modifier's own keys, in synchronous mode and
+// in any modifier state (state by state where another client holds one). Their press freezes the keyboard; we send (and do
+// not await) the grabs of every key for the state now held, plus synchronous
+// grabs of the other modifier keys so that a set modifier pressed later
+// freezes it the same way, and then replay the press. The server takes one
+// client's requests in order, so a key pressed right after the modifier is
+// matched against grabs already made. When the type modifier is released the
+// held grabs go again.
+//
+// A grab refused with BadAccess is a chord another program holds: it stays
+// theirs. Grabs are sent checked and their answers collected later, never
+// awaited while the keyboard is frozen; what others hold is told in one line
+// whenever it changes.
 class KeyGrabs {
 public:
-    explicit KeyGrabs(XConnection& x) : x_(x) {}
+    // The label of a key, for telling chords by name.
+    using KeyLabel = std::function<std::string(std::uint8_t keycode)>;
+    KeyGrabs(XConnection& x, const HostLog& log, KeyLabel label);
 
     struct Result {
         std::size_t made = 0;
         std::size_t refused = 0;
     };
-    // Changes only what differs from the grabs we hold, so a new keyboard
-    // mapping that moves no modifier never leaves a key ungrabbed for a
-    // moment. Modifier keys are never grabbed.
-    Result grab(std::uint16_t typeModifier, const XKeyboard& keyboard);
+    struct Triggers : Result {
+        bool bareRefused = false;  // another client holds the type modifier pressed alone
+    };
+    // Grabs the keys of `typeModifier` (0: none) for good, changing only what
+    // differs. Waits for the server: never call it while a key is frozen.
+    Triggers follow(std::uint16_t typeModifier, const XKeyboard& keyboard);
+
+    bool isTypeKey(std::uint8_t keycode) const { return typeKeys_.count(keycode) != 0; }
+    // The X modifier bit a key holds, 0 for a key that holds none.
+    std::uint16_t modifierOf(std::uint8_t keycode) const;
+
+    // Sends the grabs for a state held with the type modifier; never waits.
+    void hold(std::uint16_t state);
+    bool holding() const { return !heldStates_.empty(); }
+    bool holds(std::uint16_t state) const { return heldStates_.count(state) != 0; }
+    void releaseHeld();
+
+    // Grabs every key for `probeStates` and lets go at once, to learn what
+    // others hold before the person first presses the type modifier. Waits.
+    Result probe(std::uint16_t locks);
+
+    // Collects the answers that have arrived; never waits.
+    void settle();
     void release();
 
 private:
-    using Grab = std::pair<std::uint8_t, std::uint16_t>;  // keycode, modifier state
+    struct Asked {
+        std::uint8_t keycode = 0;
+        std::uint16_t state = 0;
+        xcb_void_cookie_t cookie{};
+        bool last = false;  // the GetInputFocus whose reply closes a batch
+    };
+    xcb_void_cookie_t grabKey(std::uint8_t keycode, std::uint16_t state);
+    void refusedIn(std::uint16_t state, std::uint8_t keycode);
+    void batchDone(std::uint16_t state);
+    void report();
+
     XConnection& x_;
-    std::set<Grab> held_;
+    const HostLog& log_;
+    KeyLabel label_;
+    XKeyboard keyboard_;
+    std::uint16_t typeModifier_ = 0;
+    std::set<std::uint8_t> typeKeys_;
+    std::map<std::uint8_t, std::uint16_t> modifierBits_;
+    std::vector<std::uint8_t> plainKeys_;  // every other key that has a label
+    std::set<std::uint16_t> heldStates_;
+    std::deque<Asked> pending_;
+    std::map<std::uint16_t, std::set<std::string>> collecting_;
+    std::map<std::uint16_t, std::set<std::string>> refusedByState_;
+    std::set<std::string> reported_;
 };
 
 }  // namespace winhop::linux_host

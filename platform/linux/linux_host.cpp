@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#include "keyboard/key_labels.h"
+#include "platform/linux/keycode_map.h"
+#include "text/utf.h"
+
 namespace winhop::linux_host {
 namespace {
 
@@ -14,13 +18,25 @@ std::string displayName() {
 
 }  // namespace
 
-LinuxHost::LinuxHost(XConnection& x, ShellServices& shell)
+LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
     : x_(x),
       shell_(shell),
       windows_(x),
       accessibility_(x, windows_),
       processes_(procTable_, windows_, displayName(), static_cast<unsigned>(::getuid())),
-      events_(x),
+      superKeyWatch_(x, log, shell.alerts(), [this] { return events_.holdingKeys(); }),
+      events_(
+          x, log,
+          [this](std::uint8_t keycode) {
+              const auto virtualKey = virtualKeyForXKeycode(keycode);
+              return virtualKey ? utf8FromUtf16(handleEventKeyCode(layout_, *virtualKey)) : std::string("?");
+          },
+          [this](bool grabRefused, const std::string& typeName) {
+              if (grabRefused)
+                  superKeyWatch_.grabRefused(typeName);
+              else
+                  superKeyWatch_.heldWithoutOurGrab(typeName);
+          }),
       application_([&x] { return x.rootSize(); }),
       overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {}
 

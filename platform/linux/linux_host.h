@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/services.h"
+#include "platform/linux/host_log.h"
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/proc_table.h"
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_overlay.h"
 #include "platform/linux/qt_preferences.h"
 #include "platform/linux/shell/shell_services.h"
+#include "platform/linux/super_key_watch.h"
 #include "platform/linux/us_layout.h"
 #include "platform/linux/x_accessibility.h"
 #include "platform/linux/x_connection.h"
@@ -19,7 +21,7 @@ namespace winhop::linux_host {
 // application, with the shell services made by the caller.
 class LinuxHost {
 public:
-    LinuxHost(XConnection& x, ShellServices& shell);
+    LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log);
 
     Services services();
     XEventSource& events() { return events_; }
@@ -36,8 +38,9 @@ private:
     XAccessibility accessibility_;
     ProcTable procTable_;
     LinuxProcesses processes_;
-    XEventSource events_;
     UsLayout layout_;
+    SuperKeyWatch superKeyWatch_;
+    XEventSource events_;
     QtPreferences preferences_;
     QtApplication application_;
     QtOverlay overlay_;

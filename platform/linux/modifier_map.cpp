@@ -65,25 +65,40 @@ std::uint16_t xModifierForFlag(std::uint64_t flag, const XModifiers& m) {
     }
 }
 
-std::vector<std::uint16_t> grabStates(std::uint16_t typeModifier, const XModifiers& m) {
+std::vector<std::uint16_t> triggerStates(std::uint16_t typeModifier) {
     if (typeModifier == 0) return {};
-    std::uint16_t taken = typeModifier;
-    auto distinct = [&taken](std::initializer_list<std::uint16_t> candidates) {
-        std::vector<std::uint16_t> bits;
-        for (std::uint16_t bit : candidates) {
-            if (bit == 0 || (bit & taken)) continue;
-            bits.push_back(bit);
-            taken |= bit;
-        }
-        return bits;
-    };
-    const auto parts = subsets(distinct({m.shift, m.control, m.option, m.fn}));
-    const auto locks = subsets(distinct({m.lock, m.numLock}));
+    std::vector<std::uint16_t> bits;
+    for (int bit = 0; bit < 8; ++bit)
+        if (!(typeModifier & (1u << bit))) bits.push_back(static_cast<std::uint16_t>(1u << bit));
+    return subsets(bits);
+}
+
+std::vector<std::uint16_t> probeStates(std::uint16_t typeModifier, std::uint16_t locks,
+                                       const XModifiers& m) {
+    if (typeModifier == 0) return {};
+    std::vector<std::uint16_t> bits;
+    for (std::uint16_t bit : {m.shift, m.control, m.option})
+        if (bit && !(bit & typeModifier)) bits.push_back(bit);
     std::vector<std::uint16_t> states;
-    states.reserve(parts.size() * locks.size());
-    for (std::uint16_t part : parts)
-        for (std::uint16_t lock : locks) states.push_back(typeModifier | part | lock);
+    for (std::uint16_t part : subsets(bits)) states.push_back(typeModifier | part | locks);
     return states;
+}
+
+std::vector<std::uint16_t> statesReleasing(std::uint16_t state, std::uint16_t keep) {
+    std::vector<std::uint16_t> bits;
+    for (int bit = 0; bit < 8; ++bit)
+        if ((state & ~keep) & (1u << bit)) bits.push_back(static_cast<std::uint16_t>(1u << bit));
+    std::vector<std::uint16_t> states;
+    for (std::uint16_t released : subsets(bits)) states.push_back(static_cast<std::uint16_t>(state & ~released));
+    return states;
+}
+
+std::vector<std::uint16_t> statesAfterPress(std::uint16_t state, std::uint16_t modifierBit,
+                                            const XModifiers& m) {
+    const bool lock = (modifierBit & m.lock) || (m.numLock && (modifierBit & m.numLock));
+    if (!lock) return {static_cast<std::uint16_t>(state | modifierBit)};
+    return {static_cast<std::uint16_t>(state | modifierBit),
+            static_cast<std::uint16_t>(state & ~modifierBit)};
 }
 
 }  // namespace winhop::linux_host

@@ -35,10 +35,24 @@ std::uint64_t flagsFromXState(std::uint16_t state, const XModifiers& modifiers);
 // empty mask or one no X modifier plays.
 std::uint16_t xModifierForFlag(std::uint64_t flag, const XModifiers& modifiers);
 
-// The modifier states for which a key is grabbed so that it reaches us while
-// `typeModifier` is held: the type modifier with every combination of the
-// other parts (shift, control, option, fn) and of the locks (Caps Lock, Num
-// Lock), since a passive grab matches one exact state. Empty for 0.
-std::vector<std::uint16_t> grabStates(std::uint16_t typeModifier, const XModifiers& modifiers);
+// The states in which a press of a type-modifier key is caught: every
+// combination of the eight X modifiers but the type modifier itself, so that
+// no press of it slips by whatever else is held or locked.
+std::vector<std::uint16_t> triggerStates(std::uint16_t typeModifier);
+
+// The states worth trying at start to learn which chords other programs hold:
+// the type modifier alone and with each combination of the other parts, all
+// with the locks as they are now (`locks`: the Caps and Num Lock bits held).
+std::vector<std::uint16_t> probeStates(std::uint16_t typeModifier, std::uint16_t locks,
+                                       const XModifiers& modifiers);
+
+// The states a held state can turn into by releasing modifiers, itself
+// included: every bit outside `keep` (the type modifier and the locks) may go.
+std::vector<std::uint16_t> statesReleasing(std::uint16_t state, std::uint16_t keep);
+
+// The modifier state the next key will carry once a modifier key has been
+// pressed in `state`: a lock may be turning on or off, so both are given.
+std::vector<std::uint16_t> statesAfterPress(std::uint16_t state, std::uint16_t modifierBit,
+                                            const XModifiers& modifiers);
 
 }  // namespace winhop::linux_host

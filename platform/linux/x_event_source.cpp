@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/linux/keycode_map.h"
+#include "platform/linux/refused_chords.h"
 
 namespace winhop::linux_host {
 namespace {
@@ -28,13 +29,15 @@ constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
 
 // The answer to one grabbed key-down, given when it goes out of scope: the
 // key is passed on unless it was swallowed, whatever happened in between, so
-// the keyboard never stays frozen. On a key that came through an active grab
-// rather than our passive one the answer changes nothing, and is harmless.
+// the keyboard never stays frozen. A swallowed key is answered with
+// SyncKeyboard: while it is held, our grab stays frozen after each event, so
+// a later key-down the logic passes on can still be replayed to the focused
+// client (with AsyncKeyboard it would come to us for good and be lost).
 class KeyAnswer {
 public:
     KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) {}
     ~KeyAnswer() {
-        xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+        xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
                          time_);
         xcb_flush(x_.get());
     }
@@ -52,7 +55,9 @@ std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std
 
 }  // namespace
 
-XEventSource::XEventSource(XConnection& x) : x_(x), keyGrabs_(x) {
+XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabel label,
+                           TypeModifierTaken taken)
+    : x_(x), taken_(std::move(taken)), keyGrabs_(x, log, std::move(label)) {
     // Events are read from the start, tap or no tap: the window watchers need
     // them, and nothing may pile up unread.
     if (!QAbstractEventDispatcher::instance()) return;
@@ -103,7 +108,11 @@ bool XEventSource::selectXkb() {
 
     XPtr<xcb_xkb_get_state_reply_t> state(
         xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
-    if (state) heldFlags_ = flagsFromXState(state->mods, keyboard_.modifiers);
+    if (state) {
+        mods_ = state->mods;
+        lockedMods_ = state->lockedMods;
+    }
+    heldFlags_ = reportedFlags();
     return true;
 }
 
@@ -153,6 +162,8 @@ void XEventSource::enableEventTap(bool enable) {
 void XEventSource::followTypeModifier(std::uint64_t typeMask) {
     typeMask_ = typeMask;
     applyGrabs();
+    const XModifiers& m = keyboard_.modifiers;
+    grabResult_ = keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock));
 }
 
 void XEventSource::applyGrabs() {
@@ -160,10 +171,19 @@ void XEventSource::applyGrabs() {
     const std::uint16_t typeModifier = xModifierForFlag(typeMask_, keyboard_.modifiers);
     if (!enabled_ || !(mask_ & bitOf(EventType::KeyDown)) || typeModifier == 0) {
         keyGrabs_.release();
+        typeModifier_ = 0;
+        armed_ = false;
         grabResult_ = {};
         return;
     }
-    grabResult_ = keyGrabs_.grab(typeModifier, keyboard_);
+    typeModifier_ = typeModifier;
+    const KeyGrabs::Triggers triggers = keyGrabs_.follow(typeModifier, keyboard_);
+    if (triggers.bareRefused && taken_) taken_(true, modifierName(typeModifier_, keyboard_.modifiers));
+}
+
+std::uint64_t XEventSource::reportedFlags() const {
+    const auto held = static_cast<std::uint16_t>(armed_ ? mods_ : mods_ & ~typeModifier_);
+    return flagsFromXState(held, keyboard_.modifiers);
 }
 
 void XEventSource::drain() {
@@ -201,6 +221,7 @@ void XEventSource::drain() {
         if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
         applyGrabs();
     }
+    keyGrabs_.settle();
     draining_ = false;
 }
 
@@ -219,7 +240,7 @@ void XEventSource::dispatch(const xcb_generic_event_t& event) {
     if (type == XCB_KEY_PRESS) {
         onKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
     } else if (type == XCB_KEY_RELEASE) {
-        x_.noteInputTime(reinterpret_cast<const xcb_key_release_event_t&>(event).time);
+        onKeyRelease(reinterpret_cast<const xcb_key_release_event_t&>(event));
     } else if (type == XCB_MAPPING_NOTIFY) {
         mappingChanged_ = true;
     } else if (type == XCB_GE_GENERIC) {
@@ -233,11 +254,72 @@ void XEventSource::dispatch(const xcb_generic_event_t& event) {
 
 void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
     x_.noteInputTime(event.time);
+    if (keyGrabs_.isTypeKey(event.detail) || keyGrabs_.modifierOf(event.detail)) {
+        onModifierPress(event);
+        return;
+    }
     KeyAnswer answer(x_, event.time);
     const auto virtualKey = virtualKeyForXKeycode(event.detail);
     if (!virtualKey) return;
     const Event keyDown{EventType::KeyDown, flagsFromXState(event.state, keyboard_.modifiers), *virtualKey};
     if (deliver(keyDown) == EventDisposition::Swallow) answer.swallow();
+}
+
+void XEventSource::onModifierPress(const xcb_key_press_event_t& event) {
+    // The keys are grabbed for the state this press makes before the press is
+    // replayed: the keys that follow it are matched against those grabs.
+    // A modifier released later is seen only through XKB, after the keys
+    // that follow it: the states it may leave are grabbed now as well.
+    const auto state = static_cast<std::uint16_t>(event.state & 0xff);
+    const bool typeKey = keyGrabs_.isTypeKey(event.detail);
+    const XModifiers& m = keyboard_.modifiers;
+    const auto keep = static_cast<std::uint16_t>(typeModifier_ | m.lock | m.numLock);
+    auto hold = [&](std::uint16_t made) {
+        for (std::uint16_t s : statesReleasing(made, keep)) keyGrabs_.hold(s);
+    };
+    if (typeKey) {
+        hold(state | typeModifier_);
+    } else if (keyGrabs_.holding()) {
+        for (std::uint16_t next : statesAfterPress(state, keyGrabs_.modifierOf(event.detail), m))
+            if (next & typeModifier_) hold(next);
+    }
+    xcb_allow_events(x_.get(), XCB_ALLOW_REPLAY_KEYBOARD, event.time);
+    xcb_flush(x_.get());
+    if (typeKey && !armed_) {
+        armed_ = true;
+        mods_ = static_cast<std::uint8_t>(mods_ | typeModifier_);
+        heldFlags_ = reportedFlags();
+        deliver({EventType::FlagsChanged, heldFlags_, 0});
+    }
+}
+
+void XEventSource::onKeyRelease(const xcb_key_release_event_t& event) {
+    x_.noteInputTime(event.time);
+    // Releases reach us only while a swallowed key keeps our grab. That of a
+    // modifier goes on to the focused client (ending the grab), so that it
+    // sees the modifier up; any other stays ours, and the grab stays frozen
+    // after each event for the rollover.
+    const bool modifier = keyGrabs_.isTypeKey(event.detail) || keyGrabs_.modifierOf(event.detail);
+    xcb_allow_events(x_.get(), modifier ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_SYNC_KEYBOARD, event.time);
+    xcb_flush(x_.get());
+}
+
+void XEventSource::onModifierState(std::uint8_t mods) {
+    const bool typeWasDown = typeModifier_ && (mods_ & typeModifier_);
+    mods_ = mods;
+    const bool typeDown = typeModifier_ && (mods_ & typeModifier_);
+    if (typeWasDown && !typeDown) {
+        keyGrabs_.releaseHeld();
+        // Held and let go without our grab firing: someone else had the key.
+        if (!armed_ && taken_ && enabled_) taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
+        armed_ = false;
+    } else if (typeDown && keyGrabs_.holding()) {
+        // A state reached some other way (a latch, another keyboard): late,
+        // but from now on.
+        keyGrabs_.hold(mods_);
+    }
+    heldFlags_ = reportedFlags();
+    deliver({EventType::FlagsChanged, heldFlags_, 0});
 }
 
 void XEventSource::onXkb(const xcb_generic_event_t& event) {
@@ -247,8 +329,8 @@ void XEventSource::onXkb(const xcb_generic_event_t& event) {
             const auto& state = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
             x_.noteInputTime(state.time);
             if (!(state.changed & kModifierParts)) return;
-            heldFlags_ = flagsFromXState(state.mods, keyboard_.modifiers);
-            deliver({EventType::FlagsChanged, heldFlags_, 0});
+            lockedMods_ = state.lockedMods;
+            onModifierState(state.mods);
             return;
         }
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:

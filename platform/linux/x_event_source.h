@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -21,7 +22,11 @@ namespace winhop::linux_host {
 // (AsyncKeyboard) or passed on to the focused client (ReplayKeyboard).
 class XEventSource : public EventServices {
 public:
-    explicit XEventSource(XConnection& x);
+    // What the grabs need to tell the person: the log, the label of a key (for
+    // naming chords others hold), and whom to tell that the type modifier is
+    // taken by another program (`grabRefused`: our grab of it was refused).
+    using TypeModifierTaken = std::function<void(bool grabRefused, const std::string& typeName)>;
+    XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabel label, TypeModifierTaken taken);
     ~XEventSource() override;
     XEventSource(const XEventSource&) = delete;
     XEventSource& operator=(const XEventSource&) = delete;
@@ -32,10 +37,13 @@ public:
     void enableEventTap(bool enable) override;
 
     // The keys are grabbed with the X modifier that plays the type modifier,
-    // given as the event-flag mask the settings chose; 0 grabs nothing.
+    // given as the event-flag mask the settings chose; 0 grabs nothing. What
+    // other programs hold is learnt by trying every chord once (grabs()).
     void followTypeModifier(std::uint64_t typeMask);
     KeyGrabs::Result grabs() const { return grabResult_; }
     const XKeyboard& keyboard() const { return keyboard_; }
+    // Grabs beyond the type modifier's own keys are held: it is held now.
+    bool holdingKeys() const { return keyGrabs_.holding(); }
 
     // Serves every event that has arrived; safe to call at any time.
     void drain();
@@ -46,11 +54,16 @@ private:
     void applyGrabs();
     void dispatch(const xcb_generic_event_t& event);
     void onKeyPress(const xcb_key_press_event_t& event);
+    void onModifierPress(const xcb_key_press_event_t& event);
+    void onKeyRelease(const xcb_key_release_event_t& event);
+    void onModifierState(std::uint8_t mods);
+    std::uint64_t reportedFlags() const;
     void onXkb(const xcb_generic_event_t& event);
     void onXInput(const xcb_generic_event_t& event);
     EventDisposition deliver(const Event& event);
 
     XConnection& x_;
+    TypeModifierTaken taken_;
     KeyGrabs keyGrabs_;
     KeyGrabs::Result grabResult_;
     XKeyboard keyboard_;
@@ -59,6 +72,12 @@ private:
     bool enabled_ = false;
     std::uint64_t typeMask_ = 0;
     std::uint64_t heldFlags_ = 0;
+    std::uint16_t typeModifier_ = 0;  // X modifier bit whose keys are grabbed, 0 for none
+    std::uint8_t mods_ = 0;           // the X modifiers held, as XKB last told
+    std::uint8_t lockedMods_ = 0;
+    // Our grab of a type-modifier key fired during this hold. Until it does,
+    // the type modifier is not reported held: someone else has the keyboard.
+    bool armed_ = false;
     std::set<std::uint32_t> buttonsHeld_;
     std::uint8_t xkbFirstEvent_ = 0;
     std::uint8_t xinputOpcode_ = 0;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The window manager holds Super+D: winhop's grab of that key is refused, the
-# key stays the window manager's, and every other key still works for winhop.
+# key stays the window manager's, and every other key still works for winhop,
+# also after two keymap changes (the window manager drops and grabs its keys
+# again at each).
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -28,4 +30,15 @@ pass "the other keys bind and switch"
 
 hold_super_and_type d; release_super
 harness_wait "openbox to run its Super+D binding" test -e "$marker"
-pass "Super+D went to openbox"
+grep -q 'Super chords\? \(is\|are\) held by other programs:.*Super+D' "$HARNESS_DIR/winhop.err" ||
+  fail "Super+D not told: $(cat "$HARNESS_DIR/winhop.err")"
+pass "Super+D went to openbox, and winhop said so"
+
+setxkbmap -layout de
+setxkbmap -layout us
+rm -f "$marker"
+hold_super_and_type d; release_super
+harness_wait "openbox's Super+D after two keymap changes" test -e "$marker"
+hold_super_and_type a; release_super; wait_active "$two"
+hold_super_and_type s; release_super; wait_active "$one"
+pass "after two keymap changes Super+D is openbox's and the other keys winhop's"

@@ -34,6 +34,39 @@ harness_wait "y to reach the client" key_arrived 29
 [ "$(keys_logged log 38)" = 0 ] || fail "a under Super+shift reached the client"
 pass "Delete and a under Super+shift swallowed"
 
+# The race of the pressing key: a key pressed right after Super, right after
+# a set modifier pressed with Super held, or right after one released, is
+# already grabbed.
+for round in 1 2 3; do
+  xdotool keydown --delay 0 super key --delay 0 a keyup --delay 0 super
+  xdotool keydown --delay 0 super keydown --delay 0 shift key --delay 0 a keyup --delay 0 shift keyup super
+  xdotool keydown --delay 0 shift keydown --delay 0 super keyup --delay 0 shift key --delay 0 a keyup super
+done
+xdotool key y
+harness_wait "y after the quick keys" key_arrived 29 2
+[ "$(keys_logged log 38)" = 0 ] || fail "a typed right after Super or shift went down or up reached the client"
+pass "keys right after Super and after shift are caught"
+
+# Rollover: with a swallowed key still held, Delete in switch mode still
+# reaches the client, and the held key does not.
+xdotool keydown super keydown a
+xdotool key Delete
+xdotool keyup a keyup super
+xdotool key y
+harness_wait "the third y to reach the client" key_arrived 29 3
+[ "$(keys_logged log 119)" = 2 ] || fail "Delete typed while a swallowed key was held was lost"
+[ "$(keys_logged log 38)" = 0 ] || fail "the held a reached the client"
+pass "Delete passed on while a swallowed key was held"
+
+# And a key after the commit (Super released), with the swallowed key held.
+xdotool keydown super keydown a keyup super
+xdotool key x
+xdotool keyup a
+xdotool key y
+harness_wait "the fourth y to reach the client" key_arrived 29 4
+[ "$(keys_logged log 53)" = 2 ] || fail "x typed after the commit while a swallowed key was held was lost"
+pass "a key after the commit passed on while a swallowed key was held"
+
 # Held modifiers that are not the type modifier leave every key alone.
 xdotool keydown shift key a keyup shift
 xdotool keydown ctrl key a keyup ctrl

@@ -93,30 +93,43 @@ TEST(ModifierMap, EachRoleFlagHasItsXModifier) {
     EXPECT_EQ(xModifierForFlag(kFlagShift | kFlagControl, m), 0);
 }
 
-TEST(ModifierMap, GrabStatesCoverEveryCombinationWithTheTypeModifier) {
+TEST(ModifierMap, TheTypeModifierIsCaughtInEveryStateAndTheProbeTriesEachSetCombination) {
     const XModifiers m = standard().read();
-    struct Case {
-        std::uint16_t type;
-        std::size_t count;
-    };
-    // Four other parts and two locks: 16 x 4; with fn as the type, three
-    // other parts.
-    for (const Case& c : {Case{1 << 6, 32}, Case{1 << 0, 32}, Case{1 << 3, 32}}) {
-        const auto states = grabStates(c.type, m);
-        EXPECT_EQ(states.size(), c.count);
-        EXPECT_EQ(std::set<std::uint16_t>(states.begin(), states.end()).size(), states.size());
-        for (std::uint16_t s : states) EXPECT_TRUE(s & c.type) << s;
-        const std::set<std::uint16_t> all(states.begin(), states.end());
-        EXPECT_TRUE(all.count(c.type));
-        EXPECT_TRUE(all.count(c.type | m.lock | m.numLock));
-        EXPECT_TRUE(all.count(m.shift | m.control | m.option | m.fn | m.lock | m.numLock));
-    }
-    EXPECT_TRUE(grabStates(0, m).empty());
+    const auto triggers = triggerStates(m.fn);
+    const std::set<std::uint16_t> all(triggers.begin(), triggers.end());
+    EXPECT_EQ(all.size(), 128u);  // the seven other X modifiers, each on or off
+    for (std::uint16_t s : triggers) EXPECT_FALSE(s & m.fn) << s;
+    EXPECT_TRUE(all.count(0));
+    EXPECT_TRUE(all.count(m.lock | m.numLock | (1 << 7)));
+    EXPECT_TRUE(triggerStates(0).empty());
 
-    XModifiers sparse = m;  // no Super, no Num Lock
-    sparse.fn = 0;
-    sparse.numLock = 0;
-    EXPECT_EQ(grabStates(1 << 0, sparse).size(), 8u);  // control, option; caps lock
+    // The locks as they are, the type modifier with shift, control, alt.
+    const auto probe = probeStates(m.fn, m.numLock, m);
+    EXPECT_EQ(std::set<std::uint16_t>(probe.begin(), probe.end()),
+              (std::set<std::uint16_t>{std::uint16_t(m.fn | m.numLock), std::uint16_t(m.fn | m.numLock | m.shift),
+                                       std::uint16_t(m.fn | m.numLock | m.control),
+                                       std::uint16_t(m.fn | m.numLock | m.option),
+                                       std::uint16_t(m.fn | m.numLock | m.shift | m.control),
+                                       std::uint16_t(m.fn | m.numLock | m.shift | m.option),
+                                       std::uint16_t(m.fn | m.numLock | m.control | m.option),
+                                       std::uint16_t(m.fn | m.numLock | m.shift | m.control | m.option)}));
+    EXPECT_EQ(probeStates(m.control, 0, m).size(), 4u);  // control is the type: shift, alt
+}
+
+TEST(ModifierMap, APressedModifierAddsItsBitALockMayGoEitherWayAndAReleaseKeepsTypeAndLocks) {
+    const XModifiers m = standard().read();
+    const std::uint16_t held = m.fn;
+    EXPECT_EQ(statesAfterPress(held, m.shift, m), std::vector<std::uint16_t>{std::uint16_t(held | m.shift)});
+    EXPECT_EQ(statesAfterPress(held | m.lock, m.lock, m),
+              (std::vector<std::uint16_t>{std::uint16_t(held | m.lock), held}));
+    const auto keep = static_cast<std::uint16_t>(held | m.lock | m.numLock);
+    const auto released = statesReleasing(held | m.numLock | m.shift | m.control, keep);
+    EXPECT_EQ(std::set<std::uint16_t>(released.begin(), released.end()),
+              (std::set<std::uint16_t>{std::uint16_t(held | m.numLock | m.shift | m.control),
+                                       std::uint16_t(held | m.numLock | m.shift),
+                                       std::uint16_t(held | m.numLock | m.control), std::uint16_t(held | m.numLock)}));
+    EXPECT_EQ(statesAfterPress(held, m.numLock, m),
+              (std::vector<std::uint16_t>{std::uint16_t(held | m.numLock), held}));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
 
     winhop::linux_host::ShellServices shell;
-    winhop::linux_host::LinuxHost host(*x, shell);
+    winhop::linux_host::LinuxHost host(*x, shell, log);
     winhop::SharedState state;
     winhop::cli::Lister lister(state, host.connection(), host.accessibility());
     winhop::linux_host::ActivityLog activity(
