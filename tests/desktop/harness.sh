@@ -79,7 +79,11 @@ harness_wait() {
 
 harness_spawn() {
   local name=$1; shift
-  "$@" >"$HARNESS_DIR/$name.out" 2>"$HARNESS_DIR/$name.err" &
+  # Emptied here, not by the child's own redirection, which may come after
+  # the caller has read an earlier program's output under the same name.
+  : >"$HARNESS_DIR/$name.out"
+  : >"$HARNESS_DIR/$name.err"
+  "$@" >>"$HARNESS_DIR/$name.out" 2>>"$HARNESS_DIR/$name.err" &
   HARNESS_PID=$!
   harness_track "$HARNESS_PID"
 }
@@ -171,7 +175,9 @@ start_winhop() {
 winhop_alive() { kill -0 "$WINHOP_PID" 2>/dev/null; }
 
 # "X Y WIDTH HEIGHT" of a window's area in root coordinates.
+# (xwininfo given no window waits for a click: never let it.)
 window_geometry() {
+  [ -n "$1" ] || fail "window_geometry: no window given"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }

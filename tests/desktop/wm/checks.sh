@@ -10,7 +10,7 @@ WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill
 # without it xdotool may search forever when the focus is PointerRoot.)
 focused() { is_active "$1" || same_window "$(xdotool getwindowfocus -f 2>/dev/null)" "$1"; }
 wait_focused() { harness_wait "window $1 to have the focus (active: $(active_window))" focused "$1"; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+viewable() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 # Clicks the middle of a window, as a person would to focus it.
 click_window() {

@@ -24,9 +24,15 @@ wm_define_openbox() {
   WM_SUPER_KEYS=super+F2 WM_SUPER_EFFECT="current_desktop_is 1" WM_SUPER_CHORD="68 0x40"
 }
 wm_define_i3() {
-  # Without -c, i3 runs its configuration wizard.
-  WM_PROGRAM=i3 WM_COMMAND=(i3 -c /etc/i3/config)
+  WM_PROGRAM=i3 WM_COMMAND=(i3)
   WM_SUPER_NONE="/etc/i3/config binds Alt (Mod1), not Super"
+}
+# /etc/i3/config ends in "exec i3-config-wizard", whose window takes the
+# keyboard until answered; it stays away once the user has a configuration:
+# the stock one, copied where i3 looks first.
+wm_prepare_i3() {
+  mkdir -p "$XDG_CONFIG_HOME/i3"
+  cp /etc/i3/config "$XDG_CONFIG_HOME/i3/config"
 }
 wm_define_xfwm4() {
   # Its shortcuts come from xfconfd, which the session bus starts on demand.
