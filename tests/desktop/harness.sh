@@ -10,6 +10,8 @@
 #       started when the script exits, however it exits.
 #   harness_spawn NAME COMMAND...   runs a program in the background, its output
 #       in $HARNESS_DIR/NAME.out, stopped at exit like the rest; HARNESS_PID
+#   harness_stop_from N   stops what was started after the first N of
+#       HARNESS_PIDS (a part of a test that cleans up after itself)
 #   harness_wait DESCRIPTION COMMAND...   polls COMMAND until it succeeds,
 #       failing the test after $HARNESS_TIMEOUT seconds (default 30)
 #   start_client NAME [key_logger options]   a logging window; its X window ID
