@@ -36,7 +36,8 @@ for check in "${checks[@]}"; do
   timeout=${HARNESS_TIMEOUT}
   [ -n "$reason" ] && timeout=${WM_KNOWN_TIMEOUT:-5}
   (
-    trap 'harness_stop_from $first' EXIT
+    # A check that failed with keys down must not leave them to the next.
+    trap 'xdotool keyup super shift ctrl alt 2>/dev/null; harness_stop_from $first' EXIT
     HARNESS_TIMEOUT=$timeout
     "check_$check"
   ) 2>"$HARNESS_DIR/check_$check.err"
