@@ -1,14 +1,17 @@
 # The desktop-test harness: a private X desktop per test. Source it from a bash
 # script, then
 #
-#   desktop_start [--rc openbox-rc.xml] [--size 1280x800] [--compositor] [--tray]
+#   desktop_start [--rc openbox-rc.xml | --wm NAME] [--size 1280x800] [--compositor] [--tray]
 #       starts Xvfb on a free display (-displayfd), a private session bus
-#       (dbus-daemon --session), openbox and, if asked, xcompmgr and trayer;
+#       (dbus-daemon --session), openbox (or the window manager NAME with its
+#       stock configuration, wm/window_managers.sh) and, if asked, xcompmgr and trayer;
 #       exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and
 #       XDG_CONFIG_HOME (fresh temporary folders) and stops everything it
 #       started when the script exits, however it exits.
 #   harness_spawn NAME COMMAND...   runs a program in the background, its output
 #       in $HARNESS_DIR/NAME.out, stopped at exit like the rest; HARNESS_PID
+#   harness_stop_from N   stops what was started after the first N of
+#       HARNESS_PIDS (a part of a test that cleans up after itself)
 #   harness_wait DESCRIPTION COMMAND...   polls COMMAND until it succeeds,
 #       failing the test after $HARNESS_TIMEOUT seconds (default 30)
 #   start_client NAME [key_logger options]   a logging window; its X window ID
@@ -19,13 +22,14 @@
 #   active_window, wait_active WINDOW, window_geometry WINDOW, screenshot FILE,
 #   pixel FILE X Y, fail MESSAGE, pass MESSAGE
 #
-# A test that lacks Xvfb or openbox exits 77, which CTest reports as skipped.
+# A test that lacks Xvfb or its window manager exits 77, which CTest reports as skipped.
 # Set HARNESS_KEEP=1 to keep $HARNESS_DIR after the test.
 
 HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
 HARNESS_PIDS=()
 HARNESS_SKIP=77
+. "$HARNESS_SOURCE/wm/window_managers.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
@@ -33,7 +37,7 @@ skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
 
 harness_require() {
   local tool
-  for tool in Xvfb openbox; do
+  for tool in Xvfb "${1:-openbox}"; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   for tool in xdotool xprop xwininfo dbus-daemon; do
@@ -46,19 +50,24 @@ harness_track() { HARNESS_PIDS+=("$1"); }
 # Ends what we started, newest first: politely, then for sure. Safe under
 # set -e, and when something ended on its own already.
 desktop_stop() {
-  local i pid n
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
+  harness_stop_from 0
+  if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
+}
+
+# Ends what was started since HARNESS_PIDS had FIRST entries.
+harness_stop_from() {
+  local first=$1 i pid n
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
     kill -TERM "${HARNESS_PIDS[i]}" 2>/dev/null || true
   done
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
     pid=${HARNESS_PIDS[i]}
     n=0
     while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  HARNESS_PIDS=()
-  if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
+  HARNESS_PIDS=("${HARNESS_PIDS[@]:0:first}")
 }
 
 harness_wait() {
@@ -72,23 +81,28 @@ harness_wait() {
 
 harness_spawn() {
   local name=$1; shift
-  "$@" >"$HARNESS_DIR/$name.out" 2>"$HARNESS_DIR/$name.err" &
+  # Emptied here, not by the child's own redirection, which may come after
+  # the caller has read an earlier program's output under the same name.
+  : >"$HARNESS_DIR/$name.out"
+  : >"$HARNESS_DIR/$name.err"
+  "$@" >>"$HARNESS_DIR/$name.out" 2>>"$HARNESS_DIR/$name.err" &
   HARNESS_PID=$!
   harness_track "$HARNESS_PID"
 }
 
 desktop_start() {
-  local rc="$HARNESS_SOURCE/openbox-rc.xml" size=1280x800 compositor= tray=
+  local rc="$HARNESS_SOURCE/openbox-rc.xml" wm= size=1280x800 compositor= tray=
   while [ $# -gt 0 ]; do
     case $1 in
       --rc) rc=$2; shift ;;
+      --wm) wm=$2; shift ;;
       --size) size=$2; shift ;;
       --compositor) compositor=1 ;;
       --tray) tray=1 ;;
     esac
     shift
   done
-  harness_require
+  if [ -n "$wm" ]; then wm_define "$wm"; harness_require "$WM_PROGRAM"; else harness_require; fi
   HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-desktop.XXXXXX")
   trap desktop_stop EXIT
   trap 'exit 130' INT TERM
@@ -110,8 +124,12 @@ desktop_start() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$HARNESS_DIR/bus")
   export DBUS_SESSION_BUS_ADDRESS
 
-  harness_spawn openbox openbox --config-file "$rc"
-  harness_wait "openbox to manage the screen" wm_running
+  if [ -n "$wm" ]; then
+    wm_start "$wm"
+  else
+    harness_spawn openbox openbox --config-file "$rc"
+    harness_wait "openbox to manage the screen" wm_running
+  fi
   if [ -n "$compositor" ]; then
     harness_spawn xcompmgr xcompmgr
     harness_wait "the compositor" compositor_running
@@ -159,7 +177,9 @@ start_winhop() {
 winhop_alive() { kill -0 "$WINHOP_PID" 2>/dev/null; }
 
 # "X Y WIDTH HEIGHT" of a window's area in root coordinates.
+# (xwininfo given no window waits for a click: never let it.)
 window_geometry() {
+  [ -n "$1" ] || fail "window_geometry: no window given"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }

@@ -1,0 +1,174 @@
+# The checks every window manager of the matrix runs (matrix.sh), one
+# function each, sourced after harness.sh and steps.sh. Each starts its own
+# clients and winhop; what it started ends with it. The steps do not count on
+# the window manager focusing new windows, placing them where asked or
+# keeping them on the current desktop.
+
+WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super)
+
+# Input focus or _NET_ACTIVE_WINDOW: some window managers set only one. (-f:
+# without it xdotool may search forever when the focus is PointerRoot.)
+focused() { is_active "$1" || same_window "$(xdotool getwindowfocus -f 2>/dev/null)" "$1"; }
+wait_focused() { harness_wait "window $1 to have the focus (active: $(active_window))" focused "$1"; }
+viewable() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# Clicks the middle of a window, as a person would to focus it.
+click_window() {
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$1")"
+  move_pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool click 1
+}
+
+# A click focuses on every window manager here; where another window covers
+# the middle, the window manager's activation does.
+focus_window() {
+  focused "$1" && return
+  click_window "$1"
+  HARNESS_TIMEOUT=2 harness_try focused "$1" && return
+  xdotool windowactivate "$1" 2>/dev/null
+  wait_focused "$1"
+}
+# harness_wait that reports instead of failing.
+harness_try() { (harness_wait "" "$@") 2>/dev/null; }
+
+# Clients side by side where the window manager lets them be.
+CLIENT_PLACES=(40,40 680,40 40,440)
+wm_client() {
+  local name=$1 place=$2; shift 2
+  step "start and focus $name"
+  harness_spawn "$name" "$(build_dir)/tests/desktop/key_logger" --title "$name" --label "$name" \
+    --size 520x320 --position "${CLIENT_PLACES[place]}" "$@"
+  harness_wait "$name to start" grep -q '^ready' "$HARNESS_DIR/$name.out"
+  CLIENT_WINDOW=$(awk '/^ready/ {print $2; exit}' "$HARNESS_DIR/$name.out")
+  harness_wait "$name to be shown" viewable "$CLIENT_WINDOW"
+  focus_window "$CLIENT_WINDOW"
+}
+
+switch_to() { hold_super_and_type "$@"; release_super; }
+# Names what a check does next, for the result line when it fails there.
+step() { echo "step: $*" >&2; }
+
+check_switch() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client two 1; local two=$CLIENT_WINDOW
+  start_winhop
+  step "bind A and B"
+  focus_window "$one"; bind_focused a
+  focus_window "$two"; bind_focused b
+  step "Super+A, Super+B switch"
+  switch_to a; wait_focused "$one"
+  switch_to b; wait_focused "$two"
+}
+
+check_two_keys() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client two 1; local two=$CLIENT_WINDOW
+  start_winhop
+  step "bind AB and AC"
+  focus_window "$one"; bind_focused a b
+  focus_window "$two"; bind_focused a c
+  step "Super+A B, Super+A C switch"
+  switch_to a b; wait_focused "$one"
+  switch_to a c; wait_focused "$two"
+}
+
+# Super+Control binds the window under the pointer, focused or not.
+check_under_pointer() {
+  wm_client under 0; local under=$CLIENT_WINDOW
+  wm_client other 1; local other=$CLIENT_WINDOW
+  start_winhop
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$under")"
+  step "Super+Control+U over the unfocused window"
+  move_pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool keydown super keydown ctrl
+  harness_wait "the overlay" overlay_viewable
+  xdotool key u
+  xdotool keyup ctrl keyup super
+  harness_wait "the overlay to go" overlay_hidden
+  focus_window "$other"
+  step "Super+U switches to it"
+  switch_to u; wait_focused "$under"
+}
+
+# Red over the focused window, exactly: opaque where nothing composites, 0.6
+# of it over the window where something does.
+check_overlay_pixels() {
+  wm_client target 0 --colour '#2f6f3f'; local target=$CLIENT_WINDOW
+  start_winhop
+  bind_focused a
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$target")"
+  local red="179 26 26"
+  compositor_running && red="126 60 41"
+  step "Super+Shift shows the overlay"
+  xdotool keydown super keydown shift
+  harness_wait "the overlay" overlay_viewable
+  local at; at=$(overlay_geometry)
+  [ "$at" = "$x $y $w $h" ] || fail "the overlay is at $at, the window at $x $y $w $h"
+  step "red at its corners"
+  # A compositor paints after the map: poll the screen until it has.
+  local shot="$HARNESS_DIR/overlay.png"
+  red_at() { screenshot "$shot" && colour_near "$(pixel "$shot" "$1" "$2")" "$red" 6; }
+  harness_wait "$red at the top-left corner" red_at $((x + 3)) $((y + 3))
+  harness_wait "$red at the bottom-right corner" red_at $((x + w - 4)) $((y + h - 4))
+  xdotool keyup shift keyup super
+  harness_wait "the overlay to go" overlay_hidden
+}
+
+# The companion's call raises the bound window after a click elsewhere.
+check_call_after_click() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client two 1; local two=$CLIENT_WINDOW
+  start_winhop
+  focus_window "$one"; bind_focused a
+  step "a click focuses the other window"
+  click_window "$two"; wait_focused "$two"
+  step "winhopctl call A switches"
+  "$(build_dir)/winhopctl" call a || fail "winhopctl call a failed"
+  wait_focused "$one"
+}
+
+# Killed under Super, winhop leaves every later key to the focused client.
+check_sigkill() {
+  wm_client log 0
+  start_winhop
+  step "SIGKILL under Super"
+  hold_super_and_type a
+  kill -KILL "$WINHOP_PID"
+  { wait "$WINHOP_PID"; } 2>/dev/null
+  no_overlay() { [ -z "$(overlay_window)" ]; }
+  harness_wait "the server to drop winhop" no_overlay
+  release_super
+  xdotool key a c
+  harness_wait "c to reach the client" key_arrived 54
+  [ "$(keys_logged log 38)" = 1 ] || fail "a after the kill was lost (or the first a leaked)"
+}
+
+# Keys typed without Super reach the client, shifted or with control too.
+check_plain_keys() {
+  wm_client log 0
+  start_winhop
+  xdotool key x y
+  xdotool keydown shift key a keyup shift
+  xdotool keydown ctrl key a keyup ctrl
+  harness_wait "x to reach the client" key_arrived 53
+  harness_wait "y to reach the client" key_arrived 29
+  harness_wait "both a to reach the client" key_arrived 38 2
+}
+
+# The window manager's own Super shortcut, after the keymap changed twice
+# with winhop running (the window manager re-grabs its keys each time).
+check_wm_super() {
+  wm_client log 0; WM_SUPER_CLIENT=$CLIENT_WINDOW
+  WM_SUPER_GEOMETRY=$(window_geometry "$WM_SUPER_CLIENT")
+  start_winhop
+  step "$WM_SUPER_KEYS after setxkbmap us, de"
+  setxkbmap us; setxkbmap de
+  xdotool key "$WM_SUPER_KEYS"
+  local outcome=0
+  harness_try eval "$WM_SUPER_EFFECT" || outcome=1
+  setxkbmap us
+  ((outcome == 0)) || fail "$WM_SUPER_KEYS did nothing after two keymap changes"
+}

@@ -1,0 +1,126 @@
+# The window managers the desktop tests can run, each with the configuration
+# Debian installs for it: how to start it, what says it manages the screen,
+# and one of its own Super shortcuts whose effect a test can read back.
+# Sourced by harness.sh; desktop_start --wm NAME calls wm_start NAME.
+#
+# wm_define_NAME sets
+#   WM_PROGRAM    the binary that must be installed
+#   WM_COMMAND    the command line (array), run with HOME in a fresh folder so
+#                 that first-run files land there and nothing asks
+#   WM_READY      a command that succeeds once it manages the screen
+#   WM_SUPER_KEYS    xdotool keys of a stock Super shortcut (empty: none)
+#   WM_SUPER_EFFECT  a command that succeeds once the shortcut has acted;
+#                 $WM_SUPER_CLIENT is the focused client when it was typed
+#   WM_SUPER_CHORD   "KEYCODE MODMASK" of that shortcut: it is ready once
+#                 its window manager holds it
+#   WM_SUPER_NONE    why there is no such shortcut to try
+# and may define wm_prepare, run before it starts.
+
+WINDOW_MANAGERS=(openbox i3 xfwm4 fluxbox icewm metacity marco awesome herbstluftwm bspwm jwm fvwm
+  spectrwm wmaker dwm)
+
+wm_define_openbox() {
+  WM_PROGRAM=openbox WM_COMMAND=(openbox)  # /etc/xdg/openbox/rc.xml: four desktops
+  WM_SUPER_KEYS=super+F2 WM_SUPER_EFFECT="current_desktop_is 1" WM_SUPER_CHORD="68 0x40"
+}
+wm_define_i3() {
+  WM_PROGRAM=i3 WM_COMMAND=(i3)
+  WM_SUPER_NONE="/etc/i3/config binds Alt (Mod1), not Super"
+}
+# /etc/i3/config ends in "exec i3-config-wizard", whose window takes the
+# keyboard until answered; it stays away once the user has a configuration:
+# the stock one, copied where i3 looks first.
+wm_prepare_i3() {
+  mkdir -p "$XDG_CONFIG_HOME/i3"
+  cp /etc/i3/config "$XDG_CONFIG_HOME/i3/config"
+}
+wm_define_xfwm4() {
+  # Its shortcuts come from xfconfd, which the session bus starts on demand.
+  WM_PROGRAM=xfwm4 WM_COMMAND=(xfwm4)
+  WM_SUPER_KEYS=super+KP_Left WM_SUPER_EFFECT="client_moved" WM_SUPER_CHORD="83 0x40"
+}
+wm_define_fluxbox() {
+  WM_PROGRAM=fluxbox WM_COMMAND=(fluxbox)  # copies /etc/X11/fluxbox/keys into ~/.fluxbox
+  WM_SUPER_KEYS=super+F2 WM_SUPER_EFFECT="client_on_desktop 1" WM_SUPER_CHORD="68 0x40"
+}
+wm_define_icewm() {
+  WM_PROGRAM=icewm WM_COMMAND=(icewm)
+  WM_SUPER_NONE="its stock Super keys (Super+P, Super+KP_Add) start programs that change nothing a test can read"
+}
+wm_define_metacity() {
+  WM_PROGRAM=metacity WM_COMMAND=(metacity)
+  WM_SUPER_KEYS=super+Next WM_SUPER_EFFECT="current_desktop_is 1" WM_SUPER_CHORD="117 0x40"
+}
+wm_define_marco() {
+  WM_PROGRAM=marco WM_COMMAND=(marco)
+  WM_SUPER_NONE="org.mate.Marco binds no Super key"
+}
+wm_define_awesome() {
+  WM_PROGRAM=awesome WM_COMMAND=(awesome)  # /etc/xdg/awesome/rc.lua, modkey Mod4
+  WM_SUPER_KEYS=super+2 WM_SUPER_EFFECT="current_desktop_is 1" WM_SUPER_CHORD="11 0x40"
+}
+wm_define_herbstluftwm() {
+  WM_PROGRAM=herbstluftwm WM_COMMAND=(herbstluftwm)  # runs /etc/xdg/herbstluftwm/autostart
+  WM_SUPER_NONE="its stock autostart binds Alt (Mod=Mod1), not Super"
+}
+wm_define_bspwm() {
+  # bspwm runs bspwmrc and leaves the keys to sxhkd. The example bspwmrc
+  # starts sxhkd unless one runs anywhere ("pgrep -x sxhkd"), which would find
+  # another desktop's: the harness starts this desktop's sxhkd itself.
+  WM_PROGRAM=bspwm WM_COMMAND=(bspwm)
+  WM_READY="wm_running && desktops_are 10"
+  WM_SUPER_KEYS=super+2 WM_SUPER_EFFECT="current_desktop_is 1" WM_SUPER_CHORD="11 0x40"
+}
+wm_prepare_bspwm() {
+  local examples=/usr/share/doc/bspwm/examples
+  mkdir -p "$XDG_CONFIG_HOME/bspwm" "$XDG_CONFIG_HOME/sxhkd"
+  grep -v 'pgrep -x sxhkd' "$examples/bspwmrc" >"$XDG_CONFIG_HOME/bspwm/bspwmrc"
+  chmod +x "$XDG_CONFIG_HOME/bspwm/bspwmrc"
+  cp "$examples/sxhkdrc" "$XDG_CONFIG_HOME/sxhkd/sxhkdrc"
+  command -v sxhkd >/dev/null || skip "sxhkd is not installed"
+  HOME="$HARNESS_DIR/home" harness_spawn sxhkd sxhkd
+}
+wm_define_jwm() {
+  WM_PROGRAM=jwm WM_COMMAND=(jwm)  # /etc/jwm/system.jwmrc
+  WM_SUPER_NONE="/etc/jwm/system.jwmrc binds Alt, not Super"
+}
+wm_define_fvwm() {
+  WM_PROGRAM=fvwm WM_COMMAND=(fvwm)
+  WM_SUPER_NONE="its default configuration binds no Super key"
+}
+wm_define_spectrwm() {
+  WM_PROGRAM=spectrwm WM_COMMAND=(spectrwm)  # /etc/spectrwm.conf: modkey Mod1
+  WM_SUPER_NONE="/etc/spectrwm.conf binds Alt (modkey = Mod1), not Super"
+}
+wm_define_wmaker() {
+  WM_PROGRAM=wmaker WM_COMMAND=(wmaker)
+  WM_SUPER_NONE="its stock WindowMaker defaults bind no Super key"
+}
+wm_define_dwm() {
+  WM_PROGRAM=dwm WM_COMMAND=(dwm)  # the dwm.default alternative: MODKEY Mod1
+  WM_SUPER_NONE="dwm.default binds Alt (MODKEY Mod1Mask), not Super"
+}
+
+wm_define() {
+  declare -F "wm_define_$1" >/dev/null || fail "no window manager called $1 (known: ${WINDOW_MANAGERS[*]})"
+  WM_NAME=$1 WM_READY=wm_running WM_SUPER_KEYS= WM_SUPER_EFFECT= WM_SUPER_CHORD= WM_SUPER_NONE=
+  "wm_define_$1"
+}
+
+wm_start() {
+  wm_define "$1"
+  mkdir -p "$HARNESS_DIR/home"
+  if declare -F "wm_prepare_$1" >/dev/null; then "wm_prepare_$1"; fi
+  HOME="$HARNESS_DIR/home" harness_spawn "$1" "${WM_COMMAND[@]}"
+  harness_wait "$1 to manage the screen" eval "$WM_READY"
+  # Its keys are grabbed a moment after it says it runs.
+  [ -z "$WM_SUPER_CHORD" ] || harness_wait "$1 to hold $WM_SUPER_KEYS" key_held_by_other $WM_SUPER_CHORD
+}
+
+root_cardinal() { xprop -root -notype "$1" 2>/dev/null | awk -F' = ' 'NF == 2 {print $2}'; }
+current_desktop_is() { [ "$(root_cardinal _NET_CURRENT_DESKTOP)" = "$1" ]; }
+current_desktop_not() { local d; d=$(root_cardinal _NET_CURRENT_DESKTOP); [ -n "$d" ] && [ "$d" != "$1" ]; }
+desktops_are() { [ "$(root_cardinal _NET_NUMBER_OF_DESKTOPS)" = "$1" ]; }
+client_on_desktop() { xprop -id "$WM_SUPER_CLIENT" -notype _NET_WM_DESKTOP 2>/dev/null | grep -q "= $1\$"; }
+client_moved() { [ "$(window_geometry "$WM_SUPER_CLIENT")" != "$WM_SUPER_GEOMETRY" ]; }
+key_held_by_other() { "$(build_dir)/tests/desktop/wm/key_held" "$@"; }
