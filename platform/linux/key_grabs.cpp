@@ -40,6 +40,13 @@ std::optional<XKeyboard> readKeyboard(XConnection& x) {
     const int symCount = xcb_get_keyboard_mapping_keysyms_length(keysyms.get());
     const std::uint8_t first = keyboard.minKeycode;
     keyboard.modifierMapping = mapping;
+    // Shift_L, Control_L, Meta_L, Alt_L, Super_L, Hyper_L.
+    const std::set<xcb_keysym_t> leftKeysyms{0xffe1, 0xffe3, 0xffe7, 0xffe9, 0xffeb, 0xffed};
+    for (std::uint8_t keycode : keyboard.modifierKeycodes) {
+        const int at = (keycode - first) * perKeycode;
+        if (at >= 0 && at < symCount && leftKeysyms.count(syms[at]))
+            keyboard.leftModifierKeycodes.insert(keycode);
+    }
     keyboard.modifiers = modifiersFromMapping(mapping, [&](std::uint8_t keycode) {
         std::vector<std::uint32_t> out;
         const int start = (keycode - first) * perKeycode;
@@ -118,6 +125,10 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
         for (std::uint16_t state : triggerStates(typeModifier_))
             asked.push_back({keycode, state, grabKey(keycode, state), false});
     }
+    // The key pressed alone counts as taken when the one a person holds (the
+    // left one) is, or when all are: fvwm holds Super_R alone and leaves
+    // Super_L free, mutter holds Super_L.
+    std::set<std::uint8_t> takenAlone;
     for (const Asked& a : asked) {
         XPtr<xcb_generic_error_t> error(xcb_request_check(x_.get(), a.cookie));
         if (!error) {
@@ -125,8 +136,16 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
             continue;
         }
         ++result.refused;
-        if (isLocks(a.state, keyboard_.modifiers)) result.bareRefused = true;
+        if (isLocks(a.state, keyboard_.modifiers)) takenAlone.insert(a.keycode);
     }
+    const bool leftTaken = std::any_of(takenAlone.begin(), takenAlone.end(), [&](std::uint8_t k) {
+        return keyboard_.leftModifierKeycodes.count(k) != 0;
+    });
+    result.bareRefused = !typeKeys_.empty() && (leftTaken || takenAlone == typeKeys_);
+    if (!takenAlone.empty() && !result.bareRefused)
+        log_.detail(std::to_string(takenAlone.size()) + " of the type modifier's " +
+                    std::to_string(typeKeys_.size()) +
+                    " keys are held alone by another program; the others work");
     log_.detail("grabbed the type modifier's " + std::to_string(typeKeys_.size()) + " keys: " +
                 std::to_string(result.made) + " grabs, " + std::to_string(result.refused) +
                 " states held by others");
@@ -137,11 +156,17 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
 void KeyGrabs::hold(std::uint16_t state) {
     if (!typeModifier_ || heldStates_.count(state)) return;
     heldStates_.insert(state);
-    for (std::uint8_t keycode : plainKeys_) pending_.push_back({keycode, state, grabKey(keycode, state), false});
+    auto ask = [&](std::uint8_t keycode) {
+        if (othersChords_.count(chordOf(keycode, state)))
+            refusedIn(state, keycode);  // still theirs, as far as we know
+        else
+            pending_.push_back({keycode, state, grabKey(keycode, state), false});
+    };
+    for (std::uint8_t keycode : plainKeys_) ask(keycode);
     // Modifier keys too, so that pressing one freezes the keyboard until the
     // keys are grabbed for the state it makes.
     for (const auto& [keycode, bit] : modifierBits_)
-        if (!typeKeys_.count(keycode)) pending_.push_back({keycode, state, grabKey(keycode, state), false});
+        if (!typeKeys_.count(keycode)) ask(keycode);
     // Its reply tells that every grab before it has been answered.
     pending_.push_back({0, state, {xcb_get_input_focus(x_.get()).sequence}, true});
 }
@@ -172,7 +197,13 @@ void KeyGrabs::settle() {
     }
 }
 
+std::pair<std::uint8_t, std::uint16_t> KeyGrabs::chordOf(std::uint8_t keycode, std::uint16_t state) const {
+    const auto locks = static_cast<std::uint16_t>(keyboard_.modifiers.lock | keyboard_.modifiers.numLock);
+    return {keycode, static_cast<std::uint16_t>(state & ~locks)};
+}
+
 void KeyGrabs::refusedIn(std::uint16_t state, std::uint8_t keycode) {
+    othersChords_.insert(chordOf(keycode, state));
     auto& refused = collecting_[state];
     if (!modifierBits_.count(keycode)) refused.insert(chordName(state, label_(keycode), keyboard_.modifiers));
 }

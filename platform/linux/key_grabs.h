@@ -20,6 +20,9 @@ struct XKeyboard {
     XModifiers modifiers;
     ModifierKeycodes modifierMapping;
     std::vector<std::uint8_t> modifierKeycodes;  // keys that act as modifiers
+    // Modifier keys whose first keysym is a left one (Super_L, Alt_L, ...):
+    // the key a person holds for that modifier.
+    std::set<std::uint8_t> leftModifierKeycodes;
     std::uint8_t minKeycode = 8;
     std::uint8_t maxKeycode = 255;
 };
@@ -88,6 +91,7 @@ private:
     };
     xcb_void_cookie_t grabKey(std::uint8_t keycode, std::uint16_t state);
     void refusedIn(std::uint16_t state, std::uint8_t keycode);
+    std::pair<std::uint8_t, std::uint16_t> chordOf(std::uint8_t keycode, std::uint16_t state) const;
     void batchDone(std::uint16_t state);
     void report();
 
@@ -104,6 +108,11 @@ private:
     std::map<std::uint16_t, std::set<std::string>> collecting_;
     std::map<std::uint16_t, std::set<std::string>> refusedByState_;
     std::set<std::string> reported_;
+    // Every chord another program was found holding (keycode, state without
+    // the locks): never asked for again, so that a window manager that lets
+    // go of its keys for a moment (it grabs them again after a keymap
+    // change) finds them free when it comes back.
+    std::set<std::pair<std::uint8_t, std::uint16_t>> othersChords_;
 };
 
 }  // namespace winhop::linux_host
