@@ -1,5 +1,6 @@
 #include "tools/winhop-sim/runner.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -89,6 +90,13 @@ private:
 }  // namespace
 
 int runScenario(const std::string& path, Session& session, std::ostream& out, std::ostream& err) {
+    // A folder opens as a stream that reads nothing: it would pass as an empty
+    // scenario that checked nothing.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        err << path << ": is a folder; give a scenario file (.scn)" << std::endl;
+        return 2;
+    }
     std::ifstream in(path);
     if (!in) {
         err << path << ": cannot be read" << std::endl;
@@ -106,6 +114,10 @@ int runScenario(const std::string& path, Session& session, std::ostream& out, st
         }
     }
     out.flush();
+    if (in.bad()) {
+        err << path << ": cannot be read to its end" << std::endl;
+        return 2;
+    }
     return run.failed() ? 1 : 0;
 }
 
