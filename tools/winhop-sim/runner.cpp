@@ -102,20 +102,25 @@ int runScenario(const std::string& path, Session& session, std::ostream& out, st
         err << path << ": cannot be read" << std::endl;
         return 2;
     }
-    ScenarioRun run(path, session, out, err);
+    return runScenarioStream(in, path, session, out, err);
+}
+
+int runScenarioStream(std::istream& in, const std::string& name, Session& session,
+                      std::ostream& out, std::ostream& err) {
+    ScenarioRun run(name, session, out, err);
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         try {
             if (!run.line(number, text)) break;
         } catch (const LineError& error) {
             out.flush();
-            err << path << ':' << number << ": " << error.what() << std::endl;
+            err << name << ':' << number << ": " << error.what() << std::endl;
             return 2;
         }
     }
     out.flush();
     if (in.bad()) {
-        err << path << ": cannot be read to its end" << std::endl;
+        err << name << ": cannot be read to its end" << std::endl;
         return 2;
     }
     return run.failed() ? 1 : 0;
