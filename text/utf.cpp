@@ -1,5 +1,7 @@
 #include "text/utf.h"
 
+#include <optional>
+
 namespace winhop {
 namespace {
 
@@ -33,6 +35,27 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// How many continuation bytes follow a lead byte, and the range the first of
+// them must lie in: the narrow ranges after E0, ED, F0 and F4 are what keep
+// out overlong forms, surrogates and values above U+10FFFF. None for a byte
+// that cannot start a sequence.
+struct LeadByte {
+    int continuations;
+    unsigned char firstLow;
+    unsigned char firstHigh;
+};
+
+std::optional<LeadByte> leadByte(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return LeadByte{1, 0x80, 0xBF};
+    if (lead == 0xE0) return LeadByte{2, 0xA0, 0xBF};
+    if (lead == 0xED) return LeadByte{2, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return LeadByte{2, 0x80, 0xBF};
+    if (lead == 0xF0) return LeadByte{3, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return LeadByte{3, 0x80, 0xBF};
+    if (lead == 0xF4) return LeadByte{3, 0x80, 0x8F};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::u16string utf16FromUtf8(std::string_view in) {
@@ -41,25 +64,32 @@ std::u16string utf16FromUtf8(std::string_view in) {
     std::size_t i = 0;
     while (i < in.size()) {
         const auto lead = static_cast<unsigned char>(in[i]);
-        const int extra = lead < 0x80 ? 0
-                          : (lead >> 5) == 0x6 ? 1
-                          : (lead >> 4) == 0xE ? 2
-                          : (lead >> 3) == 0x1E ? 3
-                                                : -1;
-        bool valid = extra >= 0 && i + extra < in.size();
-        char32_t cp = valid ? (extra == 0 ? lead : lead & (0x3F >> extra)) : 0;
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(in[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            appendUtf16(out, kReplacement);
+        if (lead < 0x80) {
+            out.push_back(lead);
             ++i;
             continue;
         }
-        appendUtf16(out, cp);
-        i += extra + 1;
+        const auto form = leadByte(lead);
+        if (!form) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        char32_t cp = lead & (0x3F >> form->continuations);
+        std::size_t taken = 1;
+        for (; taken <= static_cast<std::size_t>(form->continuations); ++taken) {
+            if (i + taken >= in.size()) break;
+            const auto next = static_cast<unsigned char>(in[i + taken]);
+            const bool first = taken == 1;
+            if (next < (first ? form->firstLow : 0x80) || next > (first ? form->firstHigh : 0xBF))
+                break;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (taken == static_cast<std::size_t>(form->continuations) + 1)
+            appendUtf16(out, cp);
+        else
+            out.push_back(kReplacement);
+        i += taken;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/linux/linux_processes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "text/utf.h"
@@ -18,11 +20,18 @@ ProcessSerialNumber serialOf(Pid pid) { return {0, static_cast<std::uint32_t>(pi
 
 LinuxProcesses::LinuxProcesses(ProcTable& table, XWindows& windows, std::string display,
                                unsigned user)
-    : table_(table), windows_(windows), display_(std::move(display)), user_(user) {}
+    : table_(table),
+      windows_(windows),
+      display_(std::move(display)),
+      user_(user),
+      self_(static_cast<Pid>(::getpid())) {}
 
 std::optional<ProcessSerialNumber> LinuxProcesses::nextProcess(ProcessSerialNumber previous) {
     if (previous == ProcessSerialNumber{}) {
-        walk_ = sessionPids(table_, display_, user_);
+        // Only those already there when we started: of two copies started at
+        // the same moment the older one then counts itself alone and stays,
+        // while the newer one still sees it and gives way.
+        walk_ = startedNoLaterThan(table_, sessionPids(table_, display_, user_), self_);
         if (walk_.empty()) return std::nullopt;
         return serialOf(walk_.front());
     }

@@ -11,7 +11,8 @@ namespace winhop::linux_host {
 
 // The process service. The system's list is that of the person's desktop
 // session: the processes of this user started on this X display, as the
-// Process Manager lists only those of the login session. A process is named
+// Process Manager lists only those of the login session, and of those only the
+// ones that started no later than this process. A process is named
 // by its ID: {0, pid}.
 class LinuxProcesses : public Processes {
 public:
@@ -29,6 +30,7 @@ private:
     XWindows& windows_;
     std::string display_;
     unsigned user_;
+    Pid self_;
     // Taken when a walk starts, so that a walk reads /proc once.
     std::vector<Pid> walk_;
 };

@@ -76,6 +76,38 @@ std::vector<Pid> sessionPids(const ProcTable& table, std::string_view display, u
     return out;
 }
 
+std::optional<unsigned long long> startTimeFromStat(std::string_view stat) {
+    const auto close = stat.rfind(')');
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view rest = stat.substr(close + 1);
+    // After the name: state is field 3, starttime field 22.
+    for (int field = 3; field < 22; ++field) {
+        const auto blank = rest.find_first_not_of(' ');
+        if (blank == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(blank);
+        const auto end = rest.find(' ');
+        if (end == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(end);
+    }
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    unsigned long long ticks = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), ticks);
+    if (error != std::errc() || (end != rest.data() + rest.size() && *end != ' ' && *end != '\n'))
+        return std::nullopt;
+    return ticks;
+}
+
+std::vector<Pid> startedNoLaterThan(const ProcTable& table, const std::vector<Pid>& pids, Pid self) {
+    const auto mine = table.startTime(self);
+    if (!mine) return pids;
+    std::vector<Pid> out;
+    for (Pid pid : pids) {
+        const auto theirs = table.startTime(pid);
+        if (theirs && (*theirs < *mine || (*theirs == *mine && pid <= self))) out.push_back(pid);
+    }
+    return out;
+}
+
 std::string ProcTable::path(Pid pid, std::string_view entry) const {
     std::string p = root_ + "/" + std::to_string(pid);
     if (!entry.empty()) (p += "/") += entry;
@@ -110,6 +142,13 @@ std::optional<unsigned> ProcTable::owner(Pid pid) const {
     struct stat info {};
     if (pid <= 0 || ::stat(path(pid).c_str(), &info) != 0) return std::nullopt;
     return info.st_uid;
+}
+
+std::optional<unsigned long long> ProcTable::startTime(Pid pid) const {
+    if (pid <= 0) return std::nullopt;
+    const auto stat = readFile(path(pid, "stat"));
+    if (!stat) return std::nullopt;
+    return startTimeFromStat(*stat);
 }
 
 std::optional<std::string> ProcTable::environment(Pid pid, std::string_view variable) const {

@@ -23,6 +23,8 @@ public:
     std::optional<unsigned> owner(Pid pid) const;  // user ID
     // One variable of the environment the process was started with.
     std::optional<std::string> environment(Pid pid, std::string_view variable) const;
+    // When the process started, in clock ticks after boot (stat's starttime).
+    std::optional<unsigned long long> startTime(Pid pid) const;
 
 private:
     std::string path(Pid pid, std::string_view entry = {}) const;
@@ -32,6 +34,17 @@ private:
 // The processes of one desktop session: those of `user` whose environment
 // names the X display `display`.
 std::vector<Pid> sessionPids(const ProcTable& table, std::string_view display, unsigned user);
+
+// Those of `pids` that started no later than `self`, by start time, the lower
+// pid first among processes started in the same tick; `self` is one of them.
+// Two copies of a program started at once then do not both see the other:
+// the older sees only itself. A process whose start cannot be read has ended
+// and is left out; when that of `self` cannot be read, all are kept.
+std::vector<Pid> startedNoLaterThan(const ProcTable& table, const std::vector<Pid>& pids, Pid self);
+
+// The starttime field of a /proc/PID/stat line; the command name in it, in
+// parentheses, may itself hold blanks and parentheses.
+std::optional<unsigned long long> startTimeFromStat(std::string_view stat);
 
 // The process ID a /proc entry name stands for ("1234"); none for others
 // ("self", "12a", "0").

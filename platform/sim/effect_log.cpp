@@ -7,7 +7,6 @@
 namespace winhop::sim {
 
 std::string formatNumber(double value) {
-    if (value == 0) value = 0;  // no "-0"
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.6g", value);
     return buffer;

@@ -21,7 +21,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-// printf's %.6g, with negative zero printed as 0.
+// printf's %.6g, exactly (negative zero prints as -0).
 std::string formatNumber(double value);
 // A text in double quotes, UTF-8, with " and \ escaped by a backslash.
 std::string quoteText(std::u16string_view text);

@@ -95,9 +95,8 @@ std::optional<Pid> SimAccessibility::pid(const Element& handle) {
 }
 
 const SimProcess* SimAccessibility::processOf(ProcessSerialNumber psn) const {
-    for (const SimProcess& p : desktop_.processes())
-        if (serialOf(p) == psn) return &p;
-    return nullptr;
+    if (psn.high != 1) return nullptr;
+    return desktop_.processWithPid(static_cast<Pid>(psn.low));
 }
 
 std::optional<ProcessSerialNumber> SimAccessibility::nextProcess(ProcessSerialNumber previous) {
@@ -106,9 +105,10 @@ std::optional<ProcessSerialNumber> SimAccessibility::nextProcess(ProcessSerialNu
         if (list.empty()) return std::nullopt;
         return serialOf(list.front());
     }
-    for (std::size_t i = 0; i + 1 < list.size(); ++i)
-        if (serialOf(list[i]) == previous) return serialOf(list[i + 1]);
-    return std::nullopt;
+    const SimProcess* current = processOf(previous);
+    const SimProcess* next = current ? desktop_.processAfter(current->pid) : nullptr;
+    if (!next) return std::nullopt;
+    return serialOf(*next);
 }
 
 std::optional<std::u16string> SimAccessibility::copyProcessName(ProcessSerialNumber psn) {
@@ -118,9 +118,9 @@ std::optional<std::u16string> SimAccessibility::copyProcessName(ProcessSerialNum
 }
 
 std::optional<ProcessSerialNumber> SimAccessibility::processForPid(Pid pid) {
-    for (const SimProcess& p : desktop_.processes())
-        if (p.pid == pid) return serialOf(p);
-    return std::nullopt;
+    const SimProcess* p = desktop_.processWithPid(pid);
+    if (!p) return std::nullopt;
+    return serialOf(*p);
 }
 
 bool SimAccessibility::setFrontProcessFrontWindowOnly(ProcessSerialNumber psn) {

@@ -33,7 +33,7 @@ SimDesktop::SimDesktop() {
     systemWide.kind = ElementKind::SystemWide;
     systemWide.role = u"AXSystemWide";
     add(std::move(systemWide));
-    processes_.push_back({kOwnProcessName, 1, false, {}});
+    addToProcesses({kOwnProcessName, ownPid_, false, {}});
 }
 
 SimElement& SimDesktop::add(SimElement element) {
@@ -57,38 +57,67 @@ SimElement& SimDesktop::needKind(const std::string& id, ElementKind kind, const 
 }
 
 SimProcess* SimDesktop::findProcess(const std::string& name) {
-    for (auto& p : processes_)
-        if (p.name == name && p.application) return &p;
-    return nullptr;
+    auto it = indexOfApp_.find(name);
+    return it == indexOfApp_.end() ? nullptr : &processes_[it->second];
 }
 
 const SimProcess* SimDesktop::process(const std::string& name) const {
-    for (const auto& p : processes_)
-        if (p.name == name && p.application) return &p;
-    return nullptr;
+    auto it = indexOfApp_.find(name);
+    return it == indexOfApp_.end() ? nullptr : &processes_[it->second];
+}
+
+const SimProcess* SimDesktop::processWithPid(Pid pid) const {
+    auto it = indexOfPid_.find(pid);
+    return it == indexOfPid_.end() ? nullptr : &processes_[it->second];
+}
+
+const SimProcess* SimDesktop::processAfter(Pid pid) const {
+    auto it = indexOfPid_.find(pid);
+    if (it == indexOfPid_.end() || it->second + 1 >= processes_.size()) return nullptr;
+    return &processes_[it->second + 1];
 }
 
 Pid SimDesktop::nextFreePid() {
-    auto used = [this](Pid pid) {
-        return std::any_of(processes_.begin(), processes_.end(),
-                           [pid](const SimProcess& p) { return p.pid == pid; });
-    };
-    while (used(nextPid_)) ++nextPid_;
+    while (indexOfPid_.count(nextPid_)) ++nextPid_;
     return nextPid_++;
+}
+
+void SimDesktop::addToProcesses(SimProcess process) {
+    indexOfPid_[process.pid] = processes_.size();
+    if (process.application) indexOfApp_[process.name] = processes_.size();
+    processes_.push_back(std::move(process));
+}
+
+void SimDesktop::indexProcesses() {
+    indexOfPid_.clear();
+    indexOfApp_.clear();
+    for (std::size_t i = 0; i < processes_.size(); ++i) {
+        indexOfPid_[processes_[i].pid] = i;
+        if (processes_[i].application) indexOfApp_[processes_[i].name] = i;
+    }
 }
 
 void SimDesktop::setScreen(double width, double height) { screen_ = {0, 0, width, height}; }
 
 void SimDesktop::addProcess(const std::string& name) {
-    processes_.push_back({name, nextFreePid(), false, {}});
+    addToProcesses({name, nextFreePid(), false, {}});
 }
 
 void SimDesktop::addApp(const std::string& name, std::optional<Pid> pid) {
     if (findProcess(name))
         throw DesktopError("the application " + name + " already exists");
     if (pid) {
-        for (const auto& p : processes_)
-            if (p.pid == *pid) throw DesktopError("the pid " + std::to_string(*pid) + " is already used");
+        if (*pid == ownPid_) {
+            // Our own process has no pid a scenario can see: it gives way, to
+            // a pid below those counted up from 100.
+            Pid free = 2;
+            while (free < 100 && indexOfPid_.count(free)) ++free;
+            ownPid_ = free < 100 ? free : nextFreePid();
+            processes_[indexOfPid_.at(*pid)].pid = ownPid_;
+            indexProcesses();
+        } else if (processWithPid(*pid)) {
+            throw DesktopError("the pid " + std::to_string(*pid) + " is already used");
+        }
     }
     SimElement app;
     app.id = name;
@@ -96,7 +125,7 @@ void SimDesktop::addApp(const std::string& name, std::optional<Pid> pid) {
     app.app = name;
     app.role = u"AXApplication";
     add(std::move(app));
-    processes_.push_back({name, pid ? *pid : nextFreePid(), true, {}});
+    addToProcesses({name, pid ? *pid : nextFreePid(), true, {}});
 }
 
 void SimDesktop::addWindow(const std::string& id, const std::string& app, ScreenRect rect) {
@@ -110,7 +139,7 @@ void SimDesktop::addWindow(const std::string& id, const std::string& app, Screen
     window.role = u"AXWindow";
     window.rect = rect;
     add(std::move(window));
-    stacking_.insert(stacking_.begin(), id);
+    stacking_.push_front(id);
 }
 
 void SimDesktop::addGroup(const std::string& id, const std::string& window) {
@@ -216,12 +245,16 @@ void SimDesktop::closeWindow(const std::string& window) {
 void SimDesktop::quitApp(const std::string& app) {
     SimElement& a = needKind(app, ElementKind::Application, "application");
     if (a.dead) return;
-    for (const SimElement& e : std::vector<SimElement>(elements_))
-        if (e.kind == ElementKind::Window && e.app == app && !e.dead) closeWindow(e.id);
-    need(app, "application").dead = true;
+    a.dead = true;
+    for (SimElement& e : elements_)
+        if (e.kind == ElementKind::Window && e.app == app && !e.dead) killElement(e.id);
+    stacking_.erase(std::remove_if(stacking_.begin(), stacking_.end(),
+                                   [&](const std::string& id) { return element(id)->app == app; }),
+                    stacking_.end());
     processes_.erase(std::remove_if(processes_.begin(), processes_.end(),
                                     [&](const SimProcess& p) { return p.name == app && p.application; }),
                      processes_.end());
+    indexProcesses();
     if (focusedApp_ == app) focusedApp_.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,7 +83,10 @@ public:
     const SimElement* elementOf(const Element& handle) const;
     const SimProcess* process(const std::string& name) const;  // a running application's
     const std::vector<SimProcess>& processes() const { return processes_; }
-    const std::vector<std::string>& stacking() const { return stacking_; }  // front to back
+    const SimProcess* processWithPid(Pid pid) const;
+    // The process after the one with `pid` in the system's order; none at the end.
+    const SimProcess* processAfter(Pid pid) const;
+    const std::deque<std::string>& stacking() const { return stacking_; }  // front to back
     std::string focusedApp() const { return focusedApp_; }  // empty: none
     // "focus ID", "focus app NAME" or "focus none".
     std::string describeFocus() const;
@@ -105,6 +109,8 @@ private:
     SimElement& needKind(const std::string& id, ElementKind kind, const char* what);
     SimProcess* findProcess(const std::string& name);
     Pid nextFreePid();
+    void addToProcesses(SimProcess process);
+    void indexProcesses();
     void killElement(const std::string& id);
 
     struct HandleCounts {
@@ -118,9 +124,14 @@ private:
     std::vector<SimElement> elements_;              // index + 1 is the element's key
     std::map<std::string, std::size_t> indexOfId_;
     std::vector<SimProcess> processes_;             // system order
-    std::vector<std::string> stacking_;             // live windows, front to back
+    // Where each process and each running application stands in processes_,
+    // so that building a large desktop and walking its processes stay linear.
+    std::unordered_map<Pid, std::size_t> indexOfPid_;
+    std::unordered_map<std::string, std::size_t> indexOfApp_;
+    std::deque<std::string> stacking_;              // live windows, front to back
     std::string focusedApp_;
     Pid nextPid_ = 100;
+    Pid ownPid_ = 1;  // the runner's own process; moves when a scenario wants its pid
     std::shared_ptr<HandleCounts> counts_ = std::make_shared<HandleCounts>();
 };
 

@@ -64,6 +64,37 @@ TEST_F(FakeProc, TheSessionIsThisUsersProcessesOnThisDisplay) {
     EXPECT_TRUE(sessionPids(table, ":5", me + 1).empty());
 }
 
+// Two copies started together: each process's list holds those that started
+// no later than it, so the older counts one copy and the newer two.
+TEST_F(FakeProc, OnlyProcessesStartedNoLaterThanThisOneAreListed) {
+    auto started = [&](const std::string& entry, unsigned long long ticks) {
+        process(entry, "winhop\n", "");
+        std::ofstream(root / entry / "stat")
+            << entry << " (win hop) (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 " << ticks
+            << " 20 21\n";
+    };
+    started("30", 500);
+    started("31", 500);  // the same tick as 30: the lower pid is the older
+    started("32", 400);
+    started("33", 600);
+    process("29", "winhop\n", "");  // no stat: it has ended
+    const std::vector<Pid> all{29, 30, 31, 32, 33};
+    EXPECT_EQ(startedNoLaterThan(table, all, 30), (std::vector<Pid>{30, 32}));
+    EXPECT_EQ(startedNoLaterThan(table, all, 31), (std::vector<Pid>{30, 31, 32}));
+    EXPECT_EQ(startedNoLaterThan(table, all, 33), (std::vector<Pid>{30, 31, 32, 33}));
+    EXPECT_EQ(startedNoLaterThan(table, all, 29), all);  // our own start unknown: all kept
+}
+
+TEST(ProcParsing, StartTimeOfAStatLine) {
+    const std::string fields = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 ";
+    EXPECT_EQ(startTimeFromStat("7 (winhop)" + fields + "12345 0 0\n"), 12345u);
+    EXPECT_EQ(startTimeFromStat("7 (a) b (c))" + fields + "9\n"), 9u);
+    EXPECT_EQ(startTimeFromStat("7 (winhop) S 1 2 3\n"), std::nullopt);
+    EXPECT_EQ(startTimeFromStat("7 (winhop)" + fields + "x1 0\n"), std::nullopt);
+    EXPECT_EQ(startTimeFromStat("no name at all"), std::nullopt);
+    EXPECT_TRUE(ProcTable().startTime(::getpid()).has_value());  // the kernel's own layout
+}
+
 TEST(ProcParsing, EntryNames) {
     EXPECT_EQ(pidFromEntryName("1"), 1);
     EXPECT_EQ(pidFromEntryName("4194304"), 4194304);

@@ -1,7 +1,7 @@
 #include "tools/winhop-sim/key_names.h"
 
-#include <cstdlib>
-#include <string>
+#include <algorithm>
+#include <charconv>
 
 namespace winhop::scenario {
 namespace {
@@ -37,7 +37,6 @@ constexpr KeyName kKeys[] = {
 };
 
 constexpr std::string_view kCodePrefix = "code=";
-constexpr std::int64_t kLargestCode = 0xFFFF;  // key codes are 16 bits wide
 
 }  // namespace
 
@@ -45,12 +44,16 @@ std::optional<std::int64_t> virtualKeyCode(std::string_view name) {
     for (const KeyName& key : kKeys)
         if (key.name == name) return key.code;
     if (name.substr(0, kCodePrefix.size()) != kCodePrefix) return std::nullopt;
-    const std::string digits(name.substr(kCodePrefix.size()));
-    if (digits.empty() || digits.size() > 5) return std::nullopt;
-    for (char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
-    const std::int64_t code = std::strtoll(digits.c_str(), nullptr, 10);
-    if (code > kLargestCode) return std::nullopt;
+    // The event's key code field is a signed 64-bit integer; the labels take
+    // its whole value first, so every value it can hold is a key code here.
+    const std::string_view digits = name.substr(kCodePrefix.size());
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
+        return std::nullopt;
+    std::int64_t code = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return code;
 }
 

@@ -47,10 +47,14 @@ NotifyLine notify(WordReader& words) {
     return line;
 }
 
-// A menu title may be quoted ("Hide Icon") or written as plain words.
+// One word: a title with a blank is quoted ("Hide Icon").
 MenuLine menu(WordReader& words) {
     MenuLine line{words.next("menu entry").text};
-    while (!words.atEnd()) line.entry += " " + words.next("menu entry").text;
+    if (!words.atEnd()) {
+        std::string written = line.entry;
+        while (!words.atEnd()) written += " " + words.next("menu entry").text;
+        throw LineError("a menu entry with a blank is quoted: menu \"" + written + "\"");
+    }
     const std::u16string title = utf16FromUtf8(line.entry);
     if (title != kHideIconTitle && title != kAboutTitle && title != kQuitTitle)
         throw LineError("the menu has no entry \"" + line.entry +

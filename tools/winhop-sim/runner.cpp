@@ -1,5 +1,6 @@
 #include "tools/winhop-sim/runner.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -89,23 +90,39 @@ private:
 }  // namespace
 
 int runScenario(const std::string& path, Session& session, std::ostream& out, std::ostream& err) {
+    // A folder opens as a stream that reads nothing: it would pass as an empty
+    // scenario that checked nothing.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        err << path << ": is a folder; give a scenario file (.scn)" << std::endl;
+        return 2;
+    }
     std::ifstream in(path);
     if (!in) {
         err << path << ": cannot be read" << std::endl;
         return 2;
     }
-    ScenarioRun run(path, session, out, err);
+    return runScenarioStream(in, path, session, out, err);
+}
+
+int runScenarioStream(std::istream& in, const std::string& name, Session& session,
+                      std::ostream& out, std::ostream& err) {
+    ScenarioRun run(name, session, out, err);
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         try {
             if (!run.line(number, text)) break;
         } catch (const LineError& error) {
             out.flush();
-            err << path << ':' << number << ": " << error.what() << std::endl;
+            err << name << ':' << number << ": " << error.what() << std::endl;
             return 2;
         }
     }
     out.flush();
+    if (in.bad()) {
+        err << name << ": cannot be read to its end" << std::endl;
+        return 2;
+    }
     return run.failed() ? 1 : 0;
 }
 

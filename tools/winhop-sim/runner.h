@@ -12,5 +12,8 @@ namespace winhop::scenario {
 // `err`. Gives the exit status: 0 when every check held, 1 when one did not,
 // 2 when the file cannot be read or a line cannot be understood.
 int runScenario(const std::string& path, Session& session, std::ostream& out, std::ostream& err);
+// The same for a scenario already open; `name` stands for the file in messages.
+int runScenarioStream(std::istream& in, const std::string& name, Session& session,
+                      std::ostream& out, std::ostream& err);
 
 }  // namespace winhop::scenario
