@@ -14,15 +14,21 @@ std::string displayName() {
 
 }  // namespace
 
-LinuxHost::LinuxHost(XConnection& x, ShellServices& shell)
+LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
     : x_(x),
       shell_(shell),
-      windows_(x),
-      accessibility_(x, windows_),
-      processes_(procTable_, windows_, displayName(), static_cast<unsigned>(::getuid())),
-      events_(x),
+      mirror_(x.root()),
+      feed_(x, mirror_),
+      windows_(x, mirror_),
+      accessibility_(x, windows_, mirror_),
+      processes_(procTable_, windows_, mirror_, displayName(), static_cast<unsigned>(::getuid())),
+      events_(x, log),
       application_([&x] { return x.rootSize(); }),
-      overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {}
+      overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
+    overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
+    feed_.start();
+    events_.settle();
+}
 
 Services LinuxHost::services() {
     return Services{accessibility_,         processes_,         events_,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/services.h"
+#include "platform/linux/desktop_mirror.h"
+#include "platform/linux/host_log.h"
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/proc_table.h"
 #include "platform/linux/qt_application.h"
@@ -10,26 +12,31 @@
 #include "platform/linux/us_layout.h"
 #include "platform/linux/x_accessibility.h"
 #include "platform/linux/x_connection.h"
+#include "platform/linux/x_desktop_feed.h"
 #include "platform/linux/x_event_source.h"
 #include "platform/linux/x_windows.h"
 
 namespace winhop::linux_host {
 
 // Every service of the Linux desktop, on one X connection; made after the Qt
-// application, with the shell services made by the caller.
+// application, with the shell services made by the caller. Once made, its
+// mirror of the desktop is loaded.
 class LinuxHost {
 public:
-    LinuxHost(XConnection& x, ShellServices& shell);
+    LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log);
 
     Services services();
     XEventSource& events() { return events_; }
     XAccessibility& accessibility() { return accessibility_; }
+    const DesktopMirror& mirror() const { return mirror_; }
     QtOverlay& overlay() { return overlay_; }
     QtApplication& application() { return application_; }
 
 private:
     XConnection& x_;
     ShellServices& shell_;
+    DesktopMirror mirror_;
+    XDesktopFeed feed_;
     XWindows windows_;
     XAccessibility accessibility_;
     ProcTable procTable_;

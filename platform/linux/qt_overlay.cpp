@@ -158,10 +158,13 @@ void QtOverlay::orderFront() {
     widget_->restyle(look_);
     widget_->show();
     widget_->raise();
+    if (shownChanged_) shownChanged_(true);
 }
 
 void QtOverlay::orderOut() {
-    if (widget_) widget_->hide();
+    if (!widget_) return;
+    widget_->hide();
+    if (shownChanged_) shownChanged_(false);
 }
 
 ScreenSize QtOverlay::measure(const std::u16string& text, std::u16string_view fontFamily,

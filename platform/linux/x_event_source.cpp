@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <poll.h>
 #include <xcb/xinput.h>
 // xkb.h names a member after a C++ keyword.
 #define explicit explicit_
@@ -25,11 +26,12 @@ constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
 // rather than our passive one the answer changes nothing, and is harmless.
 class KeyAnswer {
 public:
-    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) {}
+    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) { x_.setFrozen(true); }
     ~KeyAnswer() {
         xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
                          time_);
         xcb_flush(x_.get());
+        x_.setFrozen(false);
     }
     KeyAnswer(const KeyAnswer&) = delete;
     KeyAnswer& operator=(const KeyAnswer&) = delete;
@@ -43,9 +45,16 @@ private:
 
 std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
 
+constexpr std::uint32_t kButtonEvents =
+    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+
 }  // namespace
 
-XEventSource::XEventSource(XConnection& x) : x_(x), keyGrabs_(x) {
+XEventSource::XEventSource(XConnection& x, const HostLog& log)
+    : x_(x),
+      log_(log),
+      pointer_(x, [this] { deliver({EventType::MouseMoved, heldFlags_, 0}); }),
+      keyGrabs_(x) {
     // Events are read from the start, tap or no tap: the window watchers need
     // them, and nothing may pile up unread.
     if (!QAbstractEventDispatcher::instance()) return;
@@ -63,12 +72,7 @@ XEventSource::~XEventSource() {
     if (!x_.broken()) keyGrabs_.release();
 }
 
-ScreenPoint XEventSource::pointerLocation() {
-    XPtr<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
-    if (!pointer) return {};
-    return {static_cast<double>(pointer->root_x), static_cast<double>(pointer->root_y)};
-}
+ScreenPoint XEventSource::pointerLocation() { return pointer_.position(); }
 
 ScreenPoint XEventSource::pointerUnflippedLocation() {
     const ScreenPoint p = pointerLocation();
@@ -112,17 +116,18 @@ bool XEventSource::selectXInput() {
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, kButtonEvents};
     if (x_.failed(xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.head))) return false;
+    motionSelected_ = false;
 
-    // Buttons already held when we start.
-    XPtr<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
-    if (pointer)
+    // Buttons already held when we start, and where the pointer is.
+    const auto pointer = x_.wait(xcb_query_pointer_reply, xcb_query_pointer(c, x_.root()));
+    if (pointer) {
+        pointer_.seen(pointer->root_x, pointer->root_y);
         for (std::uint32_t button = 1; button <= 5; ++button)
             if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1))) buttonsHeld_.insert(button);
+    }
+    selectMotion();
     return true;
 }
 
@@ -148,6 +153,32 @@ void XEventSource::followTypeModifier(std::uint64_t typeMask) {
     applyGrabs();
 }
 
+void XEventSource::followSetModifiers(std::uint64_t setMask) {
+    setMask_ = setMask;
+    selectMotion();
+}
+
+void XEventSource::overlayShown(bool shown) {
+    overlayShown_ = shown;
+    selectMotion();
+}
+
+void XEventSource::selectMotion() {
+    if (!xinputOpcode_ || x_.broken()) return;
+    const bool wanted = (heldFlags_ & setMask_) != 0 || overlayShown_;
+    if (wanted == motionSelected_) return;
+    motionSelected_ = wanted;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           kButtonEvents | (wanted ? std::uint32_t{XCB_INPUT_XI_EVENT_MASK_RAW_MOTION} : 0u)};
+    xcb_input_xi_select_events(x_.get(), x_.root(), 1, &mask.head);
+    xcb_flush(x_.get());
+    // Unwatched, the pointer may have gone anywhere since.
+    if (wanted) pointer_.refresh();
+}
+
 void XEventSource::applyGrabs() {
     if (!sink_ || x_.broken()) return;
     const std::uint16_t typeModifier = xModifierForFlag(typeMask_, keyboard_.modifiers);
@@ -159,42 +190,51 @@ void XEventSource::applyGrabs() {
     grabResult_ = keyGrabs_.grab(typeModifier, keyboard_);
 }
 
+void XEventSource::lost() {
+    // The server is gone, and with it the desktop we serve.
+    if (notifier_) notifier_->setEnabled(false);
+    log_.warn("lost the X display " + x_.displayName());
+    QCoreApplication::exit(1);
+}
+
 void XEventSource::drain() {
     // A sink that waits for a reply lands here again: the outer loop goes on
     // with what arrived meanwhile, in order.
     if (draining_) return;
-    if (x_.broken()) {
-        // The server is gone, and with it the desktop we serve.
-        if (notifier_) notifier_->setEnabled(false);
-        QCoreApplication::exit(1);
-        return;
-    }
+    if (x_.broken()) return lost();
     draining_ = true;
     while (XEvent event = x_.nextEvent()) {
+        // What the server sent before this event comes first, so that the
+        // mirror sees every change in the server's order.
+        x_.takeRepliesUpTo(event->full_sequence);
+        x_.tell(*event);
         const auto type = event->response_type & 0x7f;
-        const bool rawMotion = type == XCB_GE_GENERIC &&
-            reinterpret_cast<const xcb_ge_generic_event_t*>(event.get())->extension == xinputOpcode_ &&
-            reinterpret_cast<const xcb_ge_generic_event_t*>(event.get())->event_type == XCB_INPUT_RAW_MOTION;
-        if (rawMotion) {
-            if (buttonsHeld_.empty()) pendingMove_ = true;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
+        if (type == XCB_GE_GENERIC && generic->extension == xinputOpcode_ &&
+            generic->event_type == XCB_INPUT_RAW_MOTION) {
+            if (buttonsHeld_.empty() && motionSelected_) pointer_.motion();
             continue;
-        }
-        if (pendingMove_) {
-            pendingMove_ = false;
-            deliver({EventType::MouseMoved, heldFlags_, 0});
         }
         dispatch(*event);
     }
-    if (pendingMove_) {
-        pendingMove_ = false;
-        deliver({EventType::MouseMoved, heldFlags_, 0});
-    }
+    x_.takeReplies();
     if (mappingChanged_) {
         mappingChanged_ = false;
         if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
         applyGrabs();
     }
     draining_ = false;
+    if (x_.broken()) lost();
+}
+
+void XEventSource::settle() {
+    xcb_flush(x_.get());
+    while (!x_.broken()) {
+        drain();
+        if (!x_.awaitingReplies()) return;
+        pollfd ready{x_.fileDescriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 1000);
+    }
 }
 
 EventDisposition XEventSource::deliver(const Event& event) {
@@ -212,7 +252,7 @@ void XEventSource::dispatch(const xcb_generic_event_t& event) {
     if (type == XCB_KEY_PRESS) {
         onKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
     } else if (type == XCB_KEY_RELEASE) {
-        x_.noteInputTime(reinterpret_cast<const xcb_key_release_event_t&>(event).time);
+        x_.beginHandling(reinterpret_cast<const xcb_key_release_event_t&>(event).time);
     } else if (type == XCB_MAPPING_NOTIFY) {
         mappingChanged_ = true;
     } else if (type == XCB_GE_GENERIC) {
@@ -225,7 +265,8 @@ void XEventSource::dispatch(const xcb_generic_event_t& event) {
 }
 
 void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
-    x_.noteInputTime(event.time);
+    x_.beginHandling(event.time);
+    pointer_.seen(event.root_x, event.root_y);
     KeyAnswer answer(x_, event.time);
     const auto virtualKey = virtualKeyForXKeycode(event.detail);
     if (!virtualKey) return;
@@ -238,10 +279,11 @@ void XEventSource::onXkb(const xcb_generic_event_t& event) {
     switch (reinterpret_cast<const std::uint8_t*>(&event)[1]) {
         case XCB_XKB_STATE_NOTIFY: {
             const auto& state = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
-            x_.noteInputTime(state.time);
+            x_.beginHandling(state.time);
             if (!(state.changed & kModifierParts)) return;
             heldFlags_ = flagsFromXState(state.mods, keyboard_.modifiers);
             deliver({EventType::FlagsChanged, heldFlags_, 0});
+            selectMotion();
             return;
         }
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:

@@ -5,7 +5,9 @@
 #include <memory>
 #include <set>
 
+#include "platform/linux/host_log.h"
 #include "platform/linux/key_grabs.h"
+#include "platform/linux/pointer_tracker.h"
 #include "platform/linux/x_connection.h"
 #include "window_access/event_services.h"
 
@@ -15,13 +17,15 @@ namespace winhop::linux_host {
 
 // The event tap of this host, on the host's X connection and served by the Qt
 // loop: XKB state notifications become modifier changes, XInput 2 raw motion
-// becomes pointer moves (not while a button is held; a burst read at once
-// becomes one move), and passive key grabs bring the key-downs made while the
-// type modifier is held. Every grabbed key-down is answered: swallowed
-// (AsyncKeyboard) or passed on to the focused client (ReplayKeyboard).
+// becomes pointer moves (not while a button is held; see PointerTracker), and
+// passive key grabs bring the key-downs made while the type modifier is held.
+// Every grabbed key-down is answered, as soon as the logic has decided:
+// swallowed (AsyncKeyboard) or passed on to the focused client
+// (ReplayKeyboard). Raw motion is selected only while it matters: while a set
+// modifier is held, or the overlay is on the screen (a move then hides it).
 class XEventSource : public EventServices {
 public:
-    explicit XEventSource(XConnection& x);
+    XEventSource(XConnection& x, const HostLog& log);
     ~XEventSource() override;
     XEventSource(const XEventSource&) = delete;
     XEventSource& operator=(const XEventSource&) = delete;
@@ -37,8 +41,16 @@ public:
     KeyGrabs::Result grabs() const { return grabResult_; }
     const XKeyboard& keyboard() const { return keyboard_; }
 
-    // Serves every event that has arrived; safe to call at any time.
+    // The set modifiers' event-flag masks: raw motion is selected while one is held.
+    void followSetModifiers(std::uint64_t setMask);
+    void overlayShown(bool shown);
+
+    // Serves every event and reply that has arrived; safe to call at any time.
     void drain();
+    // Serves events until every reply asked for has come (at start-up only:
+    // it waits for the server).
+    void settle();
+    const PointerTracker& pointer() const { return pointer_; }
 
 private:
     bool selectXkb();
@@ -49,8 +61,12 @@ private:
     void onXkb(const xcb_generic_event_t& event);
     void onXInput(const xcb_generic_event_t& event);
     EventDisposition deliver(const Event& event);
+    void selectMotion();
+    void lost();
 
     XConnection& x_;
+    const HostLog& log_;
+    PointerTracker pointer_;
     KeyGrabs keyGrabs_;
     KeyGrabs::Result grabResult_;
     XKeyboard keyboard_;
@@ -63,7 +79,9 @@ private:
     std::uint8_t xkbFirstEvent_ = 0;
     std::uint8_t xinputOpcode_ = 0;
     bool draining_ = false;
-    bool pendingMove_ = false;
+    std::uint64_t setMask_ = 0;
+    bool overlayShown_ = false;
+    bool motionSelected_ = false;
     bool mappingChanged_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     QMetaObject::Connection beforeSleep_;

@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("winhop"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    winhop::linux_host::HostLog log;
     winhop::linux_host::ShellServices shell;
-    winhop::linux_host::LinuxHost host(*x, shell);
+    winhop::linux_host::LinuxHost host(*x, shell, log);
     winhop::Services services = host.services();
     winhop::SharedState state;
     winhop::Running running;
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
 
     // The settings are read now: grab the keys for the type modifier they chose.
     host.events().followTypeModifier(state.TypeKey);
+    host.events().followSetModifiers(state.SetKey_ActiveWindow | state.SetKey_UnderMouse |
+                                     state.SetKey_SafariTab);
     tellReady(options.readyFd, host.events().grabs());
     return QApplication::exec();
 }
