@@ -23,6 +23,8 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
       accessibility_(x, windows_, mirror_),
       processes_(procTable_, windows_, mirror_, displayName(), static_cast<unsigned>(::getuid())),
       events_(x, log),
+      clock_(x),
+      notifications_(shell.notifications(), x, clock_, [this] { events_.drain(); }),
       application_([&x] { return x.rootSize(); }),
       overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
     overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
@@ -32,7 +34,7 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
 
 Services LinuxHost::services() {
     return Services{accessibility_,         processes_,         events_,
-                    layout_,                preferences_,       shell_.notifications(),
+                    layout_,                preferences_,       notifications_,
                     shell_.statusBar(),     shell_.alerts(),    shell_.aboutWindow(),
                     shell_.sounds(),        shell_.workspace(), application_,
                     application_,           overlay_,           overlay_};

@@ -8,6 +8,8 @@
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_overlay.h"
 #include "platform/linux/qt_preferences.h"
+#include "platform/linux/server_clock.h"
+#include "platform/linux/stamped_notifications.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/linux/us_layout.h"
 #include "platform/linux/x_accessibility.h"
@@ -42,6 +44,8 @@ private:
     ProcTable procTable_;
     LinuxProcesses processes_;
     XEventSource events_;
+    ServerClock clock_;
+    StampedNotificationCenter notifications_;
     UsLayout layout_;
     QtPreferences preferences_;
     QtApplication application_;

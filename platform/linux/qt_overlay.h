@@ -44,12 +44,17 @@ public:
 
 private:
     void place();
+    void scheduleApply();
+    void apply();
 
     std::function<double()> screenHeight_;
     std::function<bool()> compositing_;
     std::unique_ptr<OverlayWidget> widget_;
     OverlayAppearance look_;
     std::function<void(bool)> shownChanged_;
+    bool shown_ = false;
+    bool raise_ = false;
+    bool applyScheduled_ = false;
 };
 
 }  // namespace winhop::linux_host

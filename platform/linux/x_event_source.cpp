@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <poll.h>
 #include <xcb/xinput.h>
 // xkb.h names a member after a C++ keyword.
@@ -164,6 +165,18 @@ void XEventSource::overlayShown(bool shown) {
 }
 
 void XEventSource::selectMotion() {
+    // A change of the root's XInput mask makes the server walk the whole
+    // window tree (about 30 ms with 2,000 managed windows under openbox):
+    // made once the events at hand, a grabbed key among them, are answered.
+    if (motionScheduled_ || !notifier_) return;
+    motionScheduled_ = true;
+    QTimer::singleShot(0, notifier_.get(), [this] {
+        motionScheduled_ = false;
+        applyMotionSelection();
+    });
+}
+
+void XEventSource::applyMotionSelection() {
     if (!xinputOpcode_ || x_.broken()) return;
     const bool wanted = (heldFlags_ & setMask_) != 0 || overlayShown_;
     if (wanted == motionSelected_) return;

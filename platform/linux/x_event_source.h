@@ -62,6 +62,7 @@ private:
     void onXInput(const xcb_generic_event_t& event);
     EventDisposition deliver(const Event& event);
     void selectMotion();
+    void applyMotionSelection();
     void lost();
 
     XConnection& x_;
@@ -82,6 +83,7 @@ private:
     std::uint64_t setMask_ = 0;
     bool overlayShown_ = false;
     bool motionSelected_ = false;
+    bool motionScheduled_ = false;
     bool mappingChanged_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     QMetaObject::Connection beforeSleep_;

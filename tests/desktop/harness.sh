@@ -1,9 +1,11 @@
 # The desktop-test harness: a private X desktop per test. Source it from a bash
 # script, then
 #
-#   desktop_start [--rc openbox-rc.xml] [--size 1280x800] [--compositor] [--tray]
+#   desktop_start [--rc openbox-rc.xml] [--wm openbox|i3|NAME] [--size 1280x800]
+#       [--compositor] [--tray]
 #       starts Xvfb on a free display (-displayfd), a private session bus
-#       (dbus-daemon --session), openbox and, if asked, xcompmgr and trayer;
+#       (dbus-daemon --session), the window manager (openbox unless told;
+#       i3 with its stock /etc/i3/config) and, if asked, xcompmgr and trayer;
 #       exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and
 #       XDG_CONFIG_HOME (fresh temporary folders) and stops everything it
 #       started when the script exits, however it exits.
@@ -79,10 +81,11 @@ harness_spawn() {
 }
 
 desktop_start() {
-  local rc="$HARNESS_SOURCE/openbox-rc.xml" size=1280x800 compositor= tray=
+  local rc="$HARNESS_SOURCE/openbox-rc.xml" size=1280x800 compositor= tray= wm=openbox
   while [ $# -gt 0 ]; do
     case $1 in
       --rc) rc=$2; shift ;;
+      --wm) wm=$2; shift ;;
       --size) size=$2; shift ;;
       --compositor) compositor=1 ;;
       --tray) tray=1 ;;
@@ -90,6 +93,7 @@ desktop_start() {
     shift
   done
   harness_require
+  [ "$wm" = openbox ] || command -v "$wm" >/dev/null || skip "$wm is not installed"
   HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-desktop.XXXXXX")
   trap desktop_stop EXIT
   trap 'exit 130' INT TERM
@@ -111,8 +115,12 @@ desktop_start() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$HARNESS_DIR/bus")
   export DBUS_SESSION_BUS_ADDRESS
 
-  harness_spawn openbox openbox --config-file "$rc"
-  harness_wait "openbox to manage the screen" wm_running
+  case $wm in
+    openbox) harness_spawn openbox openbox --config-file "$rc" ;;
+    i3) harness_spawn i3 i3 -c /etc/i3/config ;;
+    *) harness_spawn "$wm" "$wm" ;;
+  esac
+  harness_wait "$wm to manage the screen" wm_running
   if [ -n "$compositor" ]; then
     harness_spawn xcompmgr xcompmgr
     harness_wait "the compositor" compositor_running
