@@ -1,6 +1,7 @@
 #include "platform/linux/stamped_notifications.h"
 
 #include <QTimer>
+#include <malloc.h>
 
 namespace winhop::linux_host {
 
@@ -63,10 +64,17 @@ void StampedNotificationCenter::run() {
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         x_.beginHandling(stamp_);
+        ++sinceTrim_;
         observers_[next.observer](next.notification);
     }
     running_ = false;
-    if (queue_.empty()) queue_.shrink_to_fit();
+    if (queue_.empty() && sinceTrim_ >= kFlood) {
+        // A flood's messages were made on the bus's own thread, in its own
+        // malloc arena; freed here, they stay mapped until told to go.
+        sinceTrim_ = 0;
+        queue_.shrink_to_fit();
+        malloc_trim(0);
+    }
 }
 
 }  // namespace winhop::linux_host

@@ -22,6 +22,8 @@ namespace winhop::linux_host {
 class StampedNotificationCenter : public NotificationCenter {
 public:
     static constexpr std::chrono::milliseconds kFreshFor{20};
+    // Commands run since memory was last handed back that make a flood.
+    static constexpr std::size_t kFlood = 256;
 
     StampedNotificationCenter(NotificationCenter& channel, XConnection& x, ServerClock& clock,
                               std::function<void()> serveInput);
@@ -50,6 +52,7 @@ private:
     bool stampFresh_ = false;
     bool running_ = false;
     bool runScheduled_ = false;
+    std::size_t sinceTrim_ = 0;
 };
 
 }  // namespace winhop::linux_host
