@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace winhop::linux_host {
 namespace {
@@ -17,6 +18,7 @@ std::string displayName() {
 LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
     : x_(x),
       shell_(shell),
+      log_(log),
       mirror_(x.root()),
       feed_(x, mirror_),
       windows_(x, mirror_),
@@ -30,6 +32,14 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
     overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
     feed_.start();
     events_.settle();
+}
+
+LinuxHost::~LinuxHost() {
+    const XConnection::WaitCounts waits = x_.waitCounts();
+    log_.detail("replies awaited: " + std::to_string(waits.awaited) + ", while a key was held: " +
+                std::to_string(waits.awaitedWhileFrozen) + "; pointer queries sent: " +
+                std::to_string(events_.pointer().queries()) + "; desktop loads: " +
+                std::to_string(feed_.loads()));
 }
 
 Services LinuxHost::services() {

@@ -26,6 +26,9 @@ namespace winhop::linux_host {
 class LinuxHost {
 public:
     LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log);
+    // With --verbose: how often winhop waited for the server, and whether
+    // ever while a key was held.
+    ~LinuxHost();
 
     Services services();
     XEventSource& events() { return events_; }
@@ -37,6 +40,7 @@ public:
 private:
     XConnection& x_;
     ShellServices& shell_;
+    const HostLog& log_;
     DesktopMirror mirror_;
     XDesktopFeed feed_;
     XWindows windows_;

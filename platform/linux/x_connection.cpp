@@ -30,7 +30,6 @@ XConnection::XConnection(xcb_connection_t* connection, int screenNumber, std::st
 }
 
 XConnection::~XConnection() {
-    pending_.clear();
     if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh_);
     xcb_disconnect(connection_);
 }
@@ -54,11 +53,6 @@ void XConnection::tell(const xcb_generic_event_t& event) {
 }
 
 XEvent XConnection::nextEvent() {
-    if (!pending_.empty()) {
-        XEvent event = std::move(pending_.front());
-        pending_.pop_front();
-        return event;
-    }
     return XEvent(xcb_poll_for_event(connection_));
 }
 

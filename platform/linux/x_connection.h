@@ -29,7 +29,8 @@ using XEvent = XPtr<xcb_generic_event_t>;
 // must be waited for goes through wait(), which counts it: while a grabbed key
 // is frozen none may be awaited, and the count shows it (see frozen()).
 // Events that arrive while a reply is awaited stay in xcb's queue without
-// making the socket readable again: whoever waits drains the queue after.
+// making the socket readable again: the event source drains the queue before
+// the main loop sleeps.
 class XConnection {
 public:
     // None when no X display can be reached.
@@ -57,7 +58,6 @@ public:
     void tell(const xcb_generic_event_t& event);
     // The next event in arrival order, reading the socket when none is queued.
     XEvent nextEvent();
-    bool hasQueuedEvents() const { return !pending_.empty(); }
 
     // The server time of the event being handled (a key, a modifier change,
     // the stamp a companion command waited for), 0 (CurrentTime) before any:
@@ -128,7 +128,6 @@ private:
     std::pair<double, double> rootSize_;
     std::map<std::string, xcb_atom_t> atoms_;
     std::vector<Watcher> watchers_;
-    std::deque<XEvent> pending_;
     xcb_timestamp_t eventTime_ = 0;
     std::uint64_t handling_ = 0;
     struct Expected {
