@@ -117,7 +117,10 @@ desktop_start() {
 
   case $wm in
     openbox) harness_spawn openbox openbox --config-file "$rc" ;;
-    i3) harness_spawn i3 i3 -c /etc/i3/config ;;
+    # The stock configuration, copied where i3-config-wizard looks: else the
+    # wizard comes up first and grabs the keyboard.
+    i3) mkdir -p "$XDG_CONFIG_HOME/i3" && cp /etc/i3/config "$XDG_CONFIG_HOME/i3/config"
+        harness_spawn i3 i3 -c "$XDG_CONFIG_HOME/i3/config" ;;
     *) harness_spawn "$wm" "$wm" ;;
   esac
   harness_wait "$wm to manage the screen" wm_running

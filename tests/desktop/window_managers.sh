@@ -2,7 +2,7 @@
 # Binding and switching on each window manager with its stock configuration
 # (WM names it; openbox and i3 run from CTest): Super+shift binds the focused
 # window, Super and its key string bring it back, the overlay covers the
-# target's frame.
+# target's frame, title bar included.
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -26,7 +26,15 @@ pass "$wm: bound A and B, Super+A and Super+B switch"
 
 xdotool keydown super keydown shift
 harness_wait "the overlay" overlay_viewable
-covers() { [ "$(overlay_geometry)" = "$(frame_geometry "$two")" ]; }
+# The window and its decorations (by _NET_FRAME_EXTENTS) are covered, by the
+# window manager's frame: no more than a few pixels of border beyond them.
+covers() {
+  local ox oy ow oh fx fy fw fh
+  read -r ox oy ow oh <<<"$(overlay_geometry)"
+  read -r fx fy fw fh <<<"$(frame_geometry "$two")"
+  ((ox <= fx && oy <= fy && ox + ow >= fx + fw && oy + oh >= fy + fh)) &&
+    ((fx - ox <= 8 && fy - oy <= 24 && ox + ow - fx - fw <= 8 && oy + oh - fy - fh <= 24))
+}
 harness_wait "the overlay over the frame $(frame_geometry "$two") (it is at $(overlay_geometry))" covers
 xdotool keyup shift keyup super
 harness_wait "the overlay to go" overlay_hidden
