@@ -123,15 +123,6 @@ void DesktopMirror::setClientList(const std::vector<WindowId>& clients) {
     listed.reserve(clients.size());
     for (WindowId w : clients)
         if (w != kNoWindow && !destroyed_.count(w)) listed.push_back(w);
-    const std::unordered_set<WindowId> now(listed.begin(), listed.end());
-    for (auto it = clients_.begin(); it != clients_.end();) {
-        if (now.count(it->first)) {
-            ++it;
-            continue;
-        }
-        endLife(it->first);  // withdrawn
-        it = clients_.erase(it);
-    }
     for (WindowId w : listed)
         if (!clients_.count(w)) clients_[w].generation = generation(w);
     clientList_ = std::move(listed);
@@ -145,7 +136,8 @@ void DesktopMirror::setStackingList(std::optional<std::vector<WindowId>> bottomT
 
 void DesktopMirror::clientMapped(WindowId window, bool mapped) {
     auto it = clients_.find(window);
-    if (it != clients_.end()) it->second.mapped = mapped;
+    if (it == clients_.end()) return;
+    it->second.mapped = mapped;
 }
 
 void DesktopMirror::clientDestroyed(WindowId window) {
@@ -204,9 +196,10 @@ std::optional<WindowId> DesktopMirror::active() const {
 std::vector<WindowId> DesktopMirror::clientsBottomToTop() const {
     std::vector<WindowId> out;
     if (stacking_) {
+        const std::unordered_set<WindowId> listed(clientList_.begin(), clientList_.end());
         out.reserve(stacking_->size());
         for (WindowId w : *stacking_)
-            if (client(w)) out.push_back(w);
+            if (listed.count(w) && client(w)) out.push_back(w);
         return out;
     }
     out = clientList_;

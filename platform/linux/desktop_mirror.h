@@ -55,8 +55,11 @@ struct WindowOwner {
 // _NET_CLIENT_LIST; their stacking order is _NET_CLIENT_LIST_STACKING when
 // the manager keeps one, else the order of their top levels in the tree.
 //
-// A client lives from the moment it is listed until it is destroyed or the
-// manager drops it from its list (it was withdrawn). Each life of a window ID
+// A client lives from the moment it is listed until it is destroyed. Unmapped
+// (iconic, on another workspace, withdrawn) it is under no point and on top
+// of nothing; dropped from the list (withdrawn, or let go by a window manager
+// that leaves) it is stacked nowhere until a manager lists it again, as the
+// same window. Each life of a window ID
 // has its own generation, so that a handle on a closed window never names the
 // window the server later gives the same ID.
 class DesktopMirror {

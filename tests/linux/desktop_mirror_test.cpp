@@ -105,10 +105,16 @@ TEST(DesktopMirror, EachLifeOfAWindowIdHasItsOwnGeneration) {
     EXPECT_TRUE(d.mirror.alive(1, first + 1));
     EXPECT_FALSE(d.mirror.alive(1, first));
 
-    // Withdrawn: the manager drops it from its list.
-    d.list({});
-    EXPECT_FALSE(d.mirror.alive(1, first + 1));
-    EXPECT_EQ(d.mirror.generation(1), first + 2);
+    // The window manager leaves: the list empties; the window lives on,
+    // stacked nowhere, and the next manager lists it again as the same window.
+    d.mirror.setClientList({});
+    EXPECT_TRUE(d.mirror.alive(1, first + 1));
+    EXPECT_TRUE(d.mirror.clientsBottomToTop().empty());
+    d.mirror.setStackingList(std::vector<WindowId>{1});
+    EXPECT_TRUE(d.mirror.clientsBottomToTop().empty());
+    d.mirror.setClientList({1});
+    EXPECT_TRUE(d.mirror.alive(1, first + 1));
+    EXPECT_EQ(d.mirror.clientsBottomToTop(), (std::vector<WindowId>{1}));
 }
 
 TEST(DesktopMirror, AWindowWithoutAnyPropertyHasAClearAnswer) {
