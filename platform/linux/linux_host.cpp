@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "keyboard/key_labels.h"
 #include "platform/linux/keycode_map.h"
@@ -21,9 +22,12 @@ std::string displayName() {
 LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
     : x_(x),
       shell_(shell),
-      windows_(x),
-      accessibility_(x, windows_),
-      processes_(procTable_, windows_, displayName(), static_cast<unsigned>(::getuid())),
+      log_(log),
+      mirror_(x.root()),
+      feed_(x, mirror_),
+      windows_(x, mirror_),
+      accessibility_(x, windows_, mirror_),
+      processes_(procTable_, windows_, mirror_, displayName(), static_cast<unsigned>(::getuid())),
       superKeyWatch_(x, log, shell.alerts(), [this] { return events_.holdingKeys(); }),
       events_(
           x, log,
@@ -37,12 +41,26 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
               else
                   superKeyWatch_.heldWithoutOurGrab(typeName);
           }),
+      clock_(x),
+      notifications_(shell.notifications(), x, clock_, [this] { events_.drain(); }),
       application_([&x] { return x.rootSize(); }),
-      overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {}
+      overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
+    overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
+    feed_.start();
+    events_.settle();
+}
+
+LinuxHost::~LinuxHost() {
+    const XConnection::WaitCounts waits = x_.waitCounts();
+    log_.detail("replies awaited: " + std::to_string(waits.awaited) + ", while a key was held: " +
+                std::to_string(waits.awaitedWhileFrozen) + "; pointer queries sent: " +
+                std::to_string(events_.pointer().queries()) + "; desktop loads: " +
+                std::to_string(feed_.loads()));
+}
 
 Services LinuxHost::services() {
     return Services{accessibility_,         processes_,         events_,
-                    layout_,                preferences_,       shell_.notifications(),
+                    layout_,                preferences_,       notifications_,
                     shell_.statusBar(),     shell_.alerts(),    shell_.aboutWindow(),
                     shell_.sounds(),        shell_.workspace(), application_,
                     application_,           overlay_,           overlay_};

@@ -1,31 +1,40 @@
 #pragma once
 
 #include "app/services.h"
+#include "platform/linux/desktop_mirror.h"
 #include "platform/linux/host_log.h"
 #include "platform/linux/linux_processes.h"
 #include "platform/linux/proc_table.h"
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_overlay.h"
 #include "platform/linux/qt_preferences.h"
+#include "platform/linux/server_clock.h"
+#include "platform/linux/stamped_notifications.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/linux/super_key_watch.h"
 #include "platform/linux/us_layout.h"
 #include "platform/linux/x_accessibility.h"
 #include "platform/linux/x_connection.h"
+#include "platform/linux/x_desktop_feed.h"
 #include "platform/linux/x_event_source.h"
 #include "platform/linux/x_windows.h"
 
 namespace winhop::linux_host {
 
 // Every service of the Linux desktop, on one X connection; made after the Qt
-// application, with the shell services made by the caller.
+// application, with the shell services made by the caller. Once made, its
+// mirror of the desktop is loaded.
 class LinuxHost {
 public:
     LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log);
+    // With --verbose: how often winhop waited for the server, and whether
+    // ever while a key was held.
+    ~LinuxHost();
 
     Services services();
     XEventSource& events() { return events_; }
     XAccessibility& accessibility() { return accessibility_; }
+    const DesktopMirror& mirror() const { return mirror_; }
     QtOverlay& overlay() { return overlay_; }
     QtApplication& application() { return application_; }
     QtPreferences& preferences() { return preferences_; }
@@ -34,6 +43,9 @@ public:
 private:
     XConnection& x_;
     ShellServices& shell_;
+    const HostLog& log_;
+    DesktopMirror mirror_;
+    XDesktopFeed feed_;
     XWindows windows_;
     XAccessibility accessibility_;
     ProcTable procTable_;
@@ -41,6 +53,8 @@ private:
     UsLayout layout_;
     SuperKeyWatch superKeyWatch_;
     XEventSource events_;
+    ServerClock clock_;
+    StampedNotificationCenter notifications_;
     QtPreferences preferences_;
     QtApplication application_;
     QtOverlay overlay_;

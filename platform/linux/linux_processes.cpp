@@ -18,10 +18,11 @@ ProcessSerialNumber serialOf(Pid pid) { return {0, static_cast<std::uint32_t>(pi
 
 }  // namespace
 
-LinuxProcesses::LinuxProcesses(ProcTable& table, XWindows& windows, std::string display,
-                               unsigned user)
+LinuxProcesses::LinuxProcesses(ProcTable& table, XWindows& windows, const DesktopMirror& mirror,
+                               std::string display, unsigned user)
     : table_(table),
       windows_(windows),
+      mirror_(mirror),
       display_(std::move(display)),
       user_(user),
       self_(static_cast<Pid>(::getpid())) {}
@@ -58,19 +59,19 @@ std::optional<ProcessSerialNumber> LinuxProcesses::processForPid(Pid pid) {
 bool LinuxProcesses::setFrontProcessFrontWindowOnly(ProcessSerialNumber process) {
     const auto pid = pidOf(process);
     if (!pid || !table_.exists(*pid)) return false;
+    auto ownedBy = [&](WindowId window) {
+        const DesktopMirror::Client* client = mirror_.client(window);
+        return client && client->owner && client->owner->pid == *pid;
+    };
     const xcb_window_t last = windows_.lastActivated();
-    if (last != XCB_WINDOW_NONE) {
-        const auto owner = windows_.owner(last);
-        if (owner && owner->pid == *pid) {
-            windows_.activate(last);
-            return true;
-        }
+    if (last != XCB_WINDOW_NONE && ownedBy(last)) {
+        windows_.activate(last);
+        return true;
     }
-    const auto clients = windows_.clientsBottomToTop();
-    const auto owners = windows_.owners(clients);
-    for (std::size_t i = clients.size(); i-- > 0;) {
-        if (owners[i] && owners[i]->pid == *pid) {
-            windows_.activate(clients[i]);
+    const auto clients = mirror_.clientsBottomToTop();
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+        if (ownedBy(*it)) {
+            windows_.activate(*it);
             return true;
         }
     }

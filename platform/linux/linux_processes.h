@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/desktop_mirror.h"
 #include "platform/linux/proc_table.h"
 #include "platform/linux/x_windows.h"
 #include "window_access/processes.h"
@@ -16,18 +17,20 @@ namespace winhop::linux_host {
 // by its ID: {0, pid}.
 class LinuxProcesses : public Processes {
 public:
-    LinuxProcesses(ProcTable& table, XWindows& windows, std::string display, unsigned user);
+    LinuxProcesses(ProcTable& table, XWindows& windows, const DesktopMirror& mirror,
+                   std::string display, unsigned user);
 
     std::optional<ProcessSerialNumber> nextProcess(ProcessSerialNumber previous) override;
     std::optional<std::u16string> copyProcessName(ProcessSerialNumber process) override;
     std::optional<ProcessSerialNumber> processForPid(Pid pid) override;
     // Activates the process's front window: the one we last activated when it
-    // is the process's, else its topmost.
+    // is the process's, else its topmost in the mirror.
     bool setFrontProcessFrontWindowOnly(ProcessSerialNumber process) override;
 
 private:
     ProcTable& table_;
     XWindows& windows_;
+    const DesktopMirror& mirror_;
     std::string display_;
     unsigned user_;
     Pid self_;

@@ -1,5 +1,6 @@
 #include "platform/linux/qt_overlay.h"
 
+#include <QTimer>
 #include <QBitmap>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -127,11 +128,35 @@ void QtOverlay::place() {
                                std::max(1, int(r.height / ratio))));
 }
 
+// The logic's calls only record what the overlay should look like; the
+// window follows once the events at hand are served. Showing, moving and
+// painting a window costs the X server (and Qt's own connection) time that
+// grows with the windows beneath it, and a grabbed key that came with the
+// modifier change must not wait for it.
+void QtOverlay::scheduleApply() {
+    if (applyScheduled_ || !widget_) return;
+    applyScheduled_ = true;
+    QTimer::singleShot(0, widget_.get(), [this] { apply(); });
+}
+
+void QtOverlay::apply() {
+    applyScheduled_ = false;
+    if (!widget_) return;
+    if (!shown_) {
+        widget_->hide();
+        return;
+    }
+    place();
+    widget_->restyle(look_);
+    widget_->show();
+    if (raise_) widget_->raise();
+    raise_ = false;
+}
+
 void QtOverlay::setFrame(const ScreenRect& frame, const ScreenRect& fieldFrame) {
     look_.frame = frame;
     look_.fieldFrame = fieldFrame;
-    place();
-    if (widget_) widget_->restyle(look_);
+    scheduleApply();
 }
 
 void QtOverlay::setStyle(double alpha, const ColourSetting& background,
@@ -140,7 +165,7 @@ void QtOverlay::setStyle(double alpha, const ColourSetting& background,
     look_.background = background;
     look_.fieldBackground = fieldBackground;
     look_.textColour = textColour;
-    if (widget_) widget_->restyle(look_);
+    scheduleApply();
 }
 
 void QtOverlay::setText(const std::u16string& text, std::u16string_view fontFamily, double fontSize,
@@ -149,19 +174,22 @@ void QtOverlay::setText(const std::u16string& text, std::u16string_view fontFami
     look_.fontFamily = std::u16string(fontFamily);
     look_.fontSize = fontSize;
     look_.fieldFrame = fieldFrame;
-    if (widget_) widget_->restyle(look_);
+    scheduleApply();
 }
 
 void QtOverlay::orderFront() {
     if (!widget_) return;
-    place();
-    widget_->restyle(look_);
-    widget_->show();
-    widget_->raise();
+    shown_ = true;
+    raise_ = true;
+    scheduleApply();
+    if (shownChanged_) shownChanged_(true);
 }
 
 void QtOverlay::orderOut() {
-    if (widget_) widget_->hide();
+    if (!widget_) return;
+    shown_ = false;
+    scheduleApply();
+    if (shownChanged_) shownChanged_(false);
 }
 
 ScreenSize QtOverlay::measure(const std::u16string& text, std::u16string_view fontFamily,

@@ -36,16 +36,25 @@ public:
     ScreenSize measure(const std::u16string& text, std::u16string_view fontFamily,
                        double size) override;
 
+    // Told each time the overlay goes on or off the screen.
+    void onShownChanged(std::function<void(bool)> shownChanged) { shownChanged_ = std::move(shownChanged); }
+
     // The X window of the overlay, for tests; 0 before create().
     unsigned long nativeWindow() const;
 
 private:
     void place();
+    void scheduleApply();
+    void apply();
 
     std::function<double()> screenHeight_;
     std::function<bool()> compositing_;
     std::unique_ptr<OverlayWidget> widget_;
     OverlayAppearance look_;
+    std::function<void(bool)> shownChanged_;
+    bool shown_ = false;
+    bool raise_ = false;
+    bool applyScheduled_ = false;
 };
 
 }  // namespace winhop::linux_host

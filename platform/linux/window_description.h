@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/linux/desktop_mirror.h"
 #include "platform/linux/proc_table.h"
 #include "platform/linux/x_accessibility.h"
-#include "platform/linux/x_connection.h"
 #include "window_access/element.h"
 
 namespace winhop::linux_host {
@@ -15,13 +15,9 @@ struct WindowDescription {
     std::string application;  // the process name, else the window's class
 };
 
-// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME. Asks the server and
-// waits: never while a key is held frozen.
-std::string windowTitle(XConnection& x, xcb_window_t window);
-
-// The title and application of an element; asks the server and waits, like
-// windowTitle.
-WindowDescription describeElement(XConnection& x, XAccessibility& accessibility,
+// The title and application of an element, as the mirror of the desktop
+// knows them: it asks the server nothing.
+WindowDescription describeElement(const DesktopMirror& mirror, XAccessibility& accessibility,
                                   const ProcTable& processes, const Element& element);
 
 }  // namespace winhop::linux_host

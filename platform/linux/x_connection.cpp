@@ -1,5 +1,9 @@
 #include "platform/linux/x_connection.h"
 
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+
 namespace winhop::linux_host {
 
 std::unique_ptr<XConnection> XConnection::open(const char* displayName) {
@@ -9,22 +13,23 @@ std::unique_ptr<XConnection> XConnection::open(const char* displayName) {
         if (connection) xcb_disconnect(connection);
         return nullptr;
     }
-    std::unique_ptr<XConnection> x(new XConnection(connection, screenNumber));
+    const char* named = displayName ? displayName : std::getenv("DISPLAY");
+    std::unique_ptr<XConnection> x(new XConnection(connection, screenNumber, named ? named : ""));
     if (!x->screen_) return nullptr;
     return x;
 }
 
-XConnection::XConnection(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection), screenNumber_(screenNumber) {
+XConnection::XConnection(xcb_connection_t* connection, int screenNumber, std::string displayName)
+    : connection_(connection), screenNumber_(screenNumber), displayName_(std::move(displayName)) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; it.rem && i < screenNumber_; ++i) xcb_screen_next(&it);
     if (it.rem) screen_ = it.data;
+    if (screen_) rootSize_ = {screen_->width_in_pixels, screen_->height_in_pixels};
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
     ewmhReady_ = cookies && xcb_ewmh_init_atoms_replies(&ewmh_, cookies, nullptr) != 0;
 }
 
 XConnection::~XConnection() {
-    pending_.clear();
     if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh_);
     xcb_disconnect(connection_);
 }
@@ -33,44 +38,56 @@ xcb_atom_t XConnection::atom(const std::string& name) {
     auto it = atoms_.find(name);
     if (it != atoms_.end()) return it->second;
     auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
-    XPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+    XPtr<xcb_intern_atom_reply_t> reply = wait(xcb_intern_atom_reply, cookie);
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     if (value != XCB_ATOM_NONE) atoms_.emplace(name, value);
     return value;
 }
 
 void XConnection::tell(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (configure.window == root()) rootSize_ = {configure.width, configure.height};
+    }
     for (const Watcher& watcher : watchers_) watcher(event);
 }
 
-void XConnection::absorbQueued() {
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
-        tell(*event);
-        pending_.emplace_back(event);
-    }
-}
-
 XEvent XConnection::nextEvent() {
-    if (!pending_.empty()) {
-        XEvent event = std::move(pending_.front());
-        pending_.pop_front();
-        return event;
-    }
-    XEvent event(xcb_poll_for_event(connection_));
-    if (event) tell(*event);
-    return event;
-}
-
-std::pair<double, double> XConnection::rootSize() {
-    XPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root()), nullptr));
-    if (!geometry) return {screen_->width_in_pixels, screen_->height_in_pixels};
-    return {geometry->width, geometry->height};
+    return XEvent(xcb_poll_for_event(connection_));
 }
 
 bool XConnection::failed(xcb_void_cookie_t cookie) {
+    countWait();
     XPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
     return error != nullptr;
+}
+
+void XConnection::expect(unsigned int sequence, std::function<void(void*)> handler) {
+    expected_.push_back({sequence, std::move(handler)});
+}
+
+void XConnection::takeReplies() { takeReplies(nullptr); }
+void XConnection::takeRepliesUpTo(std::uint32_t upTo) { takeReplies(&upTo); }
+
+void XConnection::takeReplies(const std::uint32_t* upTo) {
+    bool handled = false;
+    while (!expected_.empty()) {
+        const unsigned int sequence = expected_.front().sequence;
+        if (upTo && static_cast<std::int32_t>(sequence - *upTo) > 0) break;
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) break;
+        XPtr<void> ownedReply(reply);
+        XPtr<xcb_generic_error_t> ownedError(error);
+        // Out of the queue first: the handler may ask for more.
+        auto handler = std::move(expected_.front().handler);
+        expected_.pop_front();
+        handler(reply);
+        handled = true;
+    }
+    // What the handlers asked for must reach the server, or its replies
+    // never come.
+    if (handled) xcb_flush(connection_);
 }
 
 }  // namespace winhop::linux_host

@@ -22,11 +22,15 @@ template <typename T>
 using XPtr = std::unique_ptr<T, FreeDeleter>;
 using XEvent = XPtr<xcb_generic_event_t>;
 
-// The host's one connection to the X server. Events that arrive while a reply
-// is awaited stay in xcb's queue without making the socket readable again, so
-// whoever waits for a reply may call absorbQueued() to see them at once (the
-// watchers are told of each event the moment it is taken from xcb) while they
-// are still dispatched later, in order, by nextEvent().
+// The host's one connection to the X server. Most requests are sent without
+// waiting: their replies are taken when they arrive (whenReplied), in the
+// order the server sent them among the events, so that whoever keeps a model
+// of the server's state sees every change in the server's order. A reply that
+// must be waited for goes through wait(), which counts it: while a grabbed key
+// is frozen none may be awaited, and the count shows it (see frozen()).
+// Events that arrive while a reply is awaited stay in xcb's queue without
+// making the socket readable again: the event source drains the queue before
+// the main loop sleeps.
 class XConnection {
 public:
     // None when no X display can be reached.
@@ -47,36 +51,92 @@ public:
     // Interned once, then remembered; XCB_ATOM_NONE when the server fails.
     xcb_atom_t atom(const std::string& name);
 
+    // Watchers see every event as it is dispatched, after the replies the
+    // server sent before it (see tell()).
     using Watcher = std::function<void(const xcb_generic_event_t&)>;
     void addWatcher(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
-    void absorbQueued();
+    void tell(const xcb_generic_event_t& event);
     // The next event in arrival order, reading the socket when none is queued.
     XEvent nextEvent();
-    bool hasQueuedEvents() const { return !pending_.empty(); }
 
-    // The server time of the latest input event, 0 (CurrentTime) before any.
-    xcb_timestamp_t lastInputTime() const { return lastInputTime_; }
-    void noteInputTime(xcb_timestamp_t time) { if (time) lastInputTime_ = time; }
+    // The server time of the event being handled (a key, a modifier change,
+    // the stamp a companion command waited for), 0 (CurrentTime) before any:
+    // the time every request the window manager judges by time carries.
+    xcb_timestamp_t eventTime() const { return eventTime_; }
+    // Called as each event (or companion command) starts to be handled;
+    // handling() tells one from the next.
+    void beginHandling(xcb_timestamp_t time) {
+        if (time) eventTime_ = time;
+        ++handling_;
+    }
+    std::uint64_t handling() const { return handling_; }
 
-    // The root window's size now (the screen may have been resized).
-    std::pair<double, double> rootSize();
+    // Calls `handler` with the reply (null when the request failed) once it
+    // has arrived; never waits. Replies are taken in the order they were
+    // asked for, by takeReplies().
+    template <typename Reply, typename Cookie>
+    void whenReplied(Cookie cookie, std::function<void(const Reply*)> handler) {
+        expect(cookie.sequence, [handler = std::move(handler)](void* reply) {
+            handler(static_cast<const Reply*>(reply));
+        });
+    }
+    // Hands out the replies that have arrived, up to the request `upTo` when
+    // given (an event's sequence: what the server sent before that event).
+    void takeReplies();
+    void takeRepliesUpTo(std::uint32_t upTo);
+    bool awaitingReplies() const { return !expected_.empty(); }
+
+    // Waits for a reply, and counts the wait.
+    template <typename Reply, typename Cookie>
+    XPtr<Reply> wait(Reply* (*replyOf)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
+                     Cookie cookie) {
+        countWait();
+        return XPtr<Reply>(replyOf(connection_, cookie, nullptr));
+    }
+    // While true, a grabbed key waits for our answer.
+    void setFrozen(bool frozen) { frozen_ = frozen; }
+    struct WaitCounts {
+        std::uint64_t awaited = 0;
+        std::uint64_t awaitedWhileFrozen = 0;
+    };
+    WaitCounts waitCounts() const { return counts_; }
+
+    // The root window's size now, as its ConfigureNotify events tell (the
+    // screen may have been resized); never asks the server.
+    std::pair<double, double> rootSize() const { return rootSize_; }
+    // The display's name, ":1", for messages.
+    const std::string& displayName() const { return displayName_; }
 
     // A request's error, if it had one (waits for the server).
     bool failed(xcb_void_cookie_t cookie);
 
 private:
-    XConnection(xcb_connection_t* connection, int screenNumber);
-    void tell(const xcb_generic_event_t& event);
+    XConnection(xcb_connection_t* connection, int screenNumber, std::string displayName);
+    void expect(unsigned int sequence, std::function<void(void*)> handler);
+    void takeReplies(const std::uint32_t* upTo);
+    void countWait() {
+        ++counts_.awaited;
+        if (frozen_) ++counts_.awaitedWhileFrozen;
+    }
 
     xcb_connection_t* connection_;
     int screenNumber_;
     xcb_screen_t* screen_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
+    std::string displayName_;
+    std::pair<double, double> rootSize_;
     std::map<std::string, xcb_atom_t> atoms_;
     std::vector<Watcher> watchers_;
-    std::deque<XEvent> pending_;
-    xcb_timestamp_t lastInputTime_ = 0;
+    xcb_timestamp_t eventTime_ = 0;
+    std::uint64_t handling_ = 0;
+    struct Expected {
+        unsigned int sequence;
+        std::function<void(void*)> handler;
+    };
+    std::deque<Expected> expected_;
+    bool frozen_ = false;
+    WaitCounts counts_;
 };
 
 }  // namespace winhop::linux_host

@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <poll.h>
 #include <xcb/xinput.h>
 // xkb.h names a member after a C++ keyword.
 #if defined(__clang__)
@@ -35,11 +37,12 @@ constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
 // client (with AsyncKeyboard it would come to us for good and be lost).
 class KeyAnswer {
 public:
-    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) {}
+    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) { x_.setFrozen(true); }
     ~KeyAnswer() {
         xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
                          time_);
         xcb_flush(x_.get());
+        x_.setFrozen(false);
     }
     KeyAnswer(const KeyAnswer&) = delete;
     KeyAnswer& operator=(const KeyAnswer&) = delete;
@@ -53,11 +56,18 @@ private:
 
 std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
 
+constexpr std::uint32_t kButtonEvents =
+    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+
 }  // namespace
 
 XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabel label,
                            TypeModifierTaken taken)
-    : x_(x), taken_(std::move(taken)), keyGrabs_(x, log, std::move(label)) {
+    : x_(x),
+      log_(log),
+      taken_(std::move(taken)),
+      pointer_(x, [this] { deliver({EventType::MouseMoved, heldFlags_, 0}); }),
+      keyGrabs_(x, log, std::move(label)) {
     // Events are read from the start, tap or no tap: the window watchers need
     // them, and nothing may pile up unread.
     if (!QAbstractEventDispatcher::instance()) return;
@@ -75,12 +85,7 @@ XEventSource::~XEventSource() {
     if (!x_.broken()) keyGrabs_.release();
 }
 
-ScreenPoint XEventSource::pointerLocation() {
-    XPtr<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
-    if (!pointer) return {};
-    return {static_cast<double>(pointer->root_x), static_cast<double>(pointer->root_y)};
-}
+ScreenPoint XEventSource::pointerLocation() { return pointer_.position(); }
 
 ScreenPoint XEventSource::pointerUnflippedLocation() {
     const ScreenPoint p = pointerLocation();
@@ -128,17 +133,18 @@ bool XEventSource::selectXInput() {
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, kButtonEvents};
     if (x_.failed(xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.head))) return false;
+    motionSelected_ = false;
 
-    // Buttons already held when we start.
-    XPtr<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
-    if (pointer)
+    // Buttons already held when we start, and where the pointer is.
+    const auto pointer = x_.wait(xcb_query_pointer_reply, xcb_query_pointer(c, x_.root()));
+    if (pointer) {
+        pointer_.seen(pointer->root_x, pointer->root_y);
         for (std::uint32_t button = 1; button <= 5; ++button)
             if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1))) buttonsHeld_.insert(button);
+    }
+    selectMotion();
     return true;
 }
 
@@ -166,6 +172,44 @@ void XEventSource::followTypeModifier(std::uint64_t typeMask) {
     grabResult_ = keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock));
 }
 
+void XEventSource::followSetModifiers(std::uint64_t setMask) {
+    setMask_ = setMask;
+    selectMotion();
+}
+
+void XEventSource::overlayShown(bool shown) {
+    overlayShown_ = shown;
+    selectMotion();
+}
+
+void XEventSource::selectMotion() {
+    // A change of the root's XInput mask makes the server walk the whole
+    // window tree (about 30 ms with 2,000 managed windows under openbox):
+    // made once the events at hand, a grabbed key among them, are answered.
+    if (motionScheduled_ || !notifier_) return;
+    motionScheduled_ = true;
+    QTimer::singleShot(0, notifier_.get(), [this] {
+        motionScheduled_ = false;
+        applyMotionSelection();
+    });
+}
+
+void XEventSource::applyMotionSelection() {
+    if (!xinputOpcode_ || x_.broken()) return;
+    const bool wanted = (heldFlags_ & setMask_) != 0 || overlayShown_;
+    if (wanted == motionSelected_) return;
+    motionSelected_ = wanted;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           kButtonEvents | (wanted ? std::uint32_t{XCB_INPUT_XI_EVENT_MASK_RAW_MOTION} : 0u)};
+    xcb_input_xi_select_events(x_.get(), x_.root(), 1, &mask.head);
+    xcb_flush(x_.get());
+    // Unwatched, the pointer may have gone anywhere since.
+    if (wanted) pointer_.refresh();
+}
+
 void XEventSource::applyGrabs() {
     if (!sink_ || x_.broken()) return;
     const std::uint16_t typeModifier = xModifierForFlag(typeMask_, keyboard_.modifiers);
@@ -186,36 +230,34 @@ std::uint64_t XEventSource::reportedFlags() const {
     return flagsFromXState(held, keyboard_.modifiers);
 }
 
+void XEventSource::lost() {
+    // The server is gone, and with it the desktop we serve.
+    if (notifier_) notifier_->setEnabled(false);
+    log_.warn("lost the X display " + x_.displayName());
+    QCoreApplication::exit(1);
+}
+
 void XEventSource::drain() {
     // A sink that waits for a reply lands here again: the outer loop goes on
     // with what arrived meanwhile, in order.
     if (draining_) return;
-    if (x_.broken()) {
-        // The server is gone, and with it the desktop we serve.
-        if (notifier_) notifier_->setEnabled(false);
-        QCoreApplication::exit(1);
-        return;
-    }
+    if (x_.broken()) return lost();
     draining_ = true;
     while (XEvent event = x_.nextEvent()) {
+        // What the server sent before this event comes first, so that the
+        // mirror sees every change in the server's order.
+        x_.takeRepliesUpTo(event->full_sequence);
+        x_.tell(*event);
         const auto type = event->response_type & 0x7f;
-        const bool rawMotion = type == XCB_GE_GENERIC &&
-            reinterpret_cast<const xcb_ge_generic_event_t*>(event.get())->extension == xinputOpcode_ &&
-            reinterpret_cast<const xcb_ge_generic_event_t*>(event.get())->event_type == XCB_INPUT_RAW_MOTION;
-        if (rawMotion) {
-            if (buttonsHeld_.empty()) pendingMove_ = true;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
+        if (type == XCB_GE_GENERIC && generic->extension == xinputOpcode_ &&
+            generic->event_type == XCB_INPUT_RAW_MOTION) {
+            if (buttonsHeld_.empty() && motionSelected_) pointer_.motion();
             continue;
-        }
-        if (pendingMove_) {
-            pendingMove_ = false;
-            deliver({EventType::MouseMoved, heldFlags_, 0});
         }
         dispatch(*event);
     }
-    if (pendingMove_) {
-        pendingMove_ = false;
-        deliver({EventType::MouseMoved, heldFlags_, 0});
-    }
+    x_.takeReplies();
     if (mappingChanged_) {
         mappingChanged_ = false;
         if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
@@ -223,6 +265,18 @@ void XEventSource::drain() {
     }
     keyGrabs_.settle();
     draining_ = false;
+    if (x_.broken()) lost();
+}
+
+void XEventSource::settle() {
+    xcb_flush(x_.get());
+    while (!x_.broken()) {
+        drain();
+        if (!x_.awaitingReplies()) return;
+        xcb_flush(x_.get());
+        pollfd ready{x_.fileDescriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 1000);
+    }
 }
 
 EventDisposition XEventSource::deliver(const Event& event) {
@@ -253,7 +307,8 @@ void XEventSource::dispatch(const xcb_generic_event_t& event) {
 }
 
 void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
-    x_.noteInputTime(event.time);
+    x_.beginHandling(event.time);
+    pointer_.seen(event.root_x, event.root_y);
     if (keyGrabs_.isTypeKey(event.detail) || keyGrabs_.modifierOf(event.detail)) {
         onModifierPress(event);
         return;
@@ -290,11 +345,12 @@ void XEventSource::onModifierPress(const xcb_key_press_event_t& event) {
         mods_ = static_cast<std::uint8_t>(mods_ | typeModifier_);
         heldFlags_ = reportedFlags();
         deliver({EventType::FlagsChanged, heldFlags_, 0});
+        selectMotion();
     }
 }
 
 void XEventSource::onKeyRelease(const xcb_key_release_event_t& event) {
-    x_.noteInputTime(event.time);
+    x_.beginHandling(event.time);
     // Releases reach us only while a swallowed key keeps our grab. That of a
     // modifier goes on to the focused client (ending the grab), so that it
     // sees the modifier up; any other stays ours, and the grab stays frozen
@@ -327,10 +383,11 @@ void XEventSource::onXkb(const xcb_generic_event_t& event) {
     switch (reinterpret_cast<const std::uint8_t*>(&event)[1]) {
         case XCB_XKB_STATE_NOTIFY: {
             const auto& state = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
-            x_.noteInputTime(state.time);
+            x_.beginHandling(state.time);
             if (!(state.changed & kModifierParts)) return;
             lockedMods_ = state.lockedMods;
             onModifierState(state.mods);
+            selectMotion();
             return;
         }
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:

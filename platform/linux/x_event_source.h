@@ -6,7 +6,9 @@
 #include <memory>
 #include <set>
 
+#include "platform/linux/host_log.h"
 #include "platform/linux/key_grabs.h"
+#include "platform/linux/pointer_tracker.h"
 #include "platform/linux/x_connection.h"
 #include "window_access/event_services.h"
 
@@ -16,10 +18,12 @@ namespace winhop::linux_host {
 
 // The event tap of this host, on the host's X connection and served by the Qt
 // loop: XKB state notifications become modifier changes, XInput 2 raw motion
-// becomes pointer moves (not while a button is held; a burst read at once
-// becomes one move), and passive key grabs bring the key-downs made while the
-// type modifier is held. Every grabbed key-down is answered: swallowed
-// (AsyncKeyboard) or passed on to the focused client (ReplayKeyboard).
+// becomes pointer moves (not while a button is held; see PointerTracker), and
+// passive key grabs bring the key-downs made while the type modifier is held.
+// Every grabbed key-down is answered, as soon as the logic has decided:
+// swallowed (SyncKeyboard, so that a later key can still be replayed) or
+// passed on to the focused client (ReplayKeyboard). Raw motion is selected only while it matters: while a set
+// modifier is held, or the overlay is on the screen (a move then hides it).
 class XEventSource : public EventServices {
 public:
     // What the grabs need to tell the person: the log, the label of a key (for
@@ -45,8 +49,16 @@ public:
     // Grabs beyond the type modifier's own keys are held: it is held now.
     bool holdingKeys() const { return keyGrabs_.holding(); }
 
-    // Serves every event that has arrived; safe to call at any time.
+    // The set modifiers' event-flag masks: raw motion is selected while one is held.
+    void followSetModifiers(std::uint64_t setMask);
+    void overlayShown(bool shown);
+
+    // Serves every event and reply that has arrived; safe to call at any time.
     void drain();
+    // Serves events until every reply asked for has come (at start-up only:
+    // it waits for the server).
+    void settle();
+    const PointerTracker& pointer() const { return pointer_; }
 
 private:
     bool selectXkb();
@@ -61,9 +73,14 @@ private:
     void onXkb(const xcb_generic_event_t& event);
     void onXInput(const xcb_generic_event_t& event);
     EventDisposition deliver(const Event& event);
+    void selectMotion();
+    void applyMotionSelection();
+    void lost();
 
     XConnection& x_;
+    const HostLog& log_;
     TypeModifierTaken taken_;
+    PointerTracker pointer_;
     KeyGrabs keyGrabs_;
     KeyGrabs::Result grabResult_;
     XKeyboard keyboard_;
@@ -82,7 +99,10 @@ private:
     std::uint8_t xkbFirstEvent_ = 0;
     std::uint8_t xinputOpcode_ = 0;
     bool draining_ = false;
-    bool pendingMove_ = false;
+    std::uint64_t setMask_ = 0;
+    bool overlayShown_ = false;
+    bool motionSelected_ = false;
+    bool motionScheduled_ = false;
     bool mappingChanged_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     QMetaObject::Connection beforeSleep_;

@@ -1,68 +1,44 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
+#include <cstdint>
 
+#include "platform/linux/desktop_mirror.h"
 #include "platform/linux/x_connection.h"
-#include "window_access/accessibility.h"
-#include "window_access/geometry.h"
 
 namespace winhop::linux_host {
 
-// Who a client window belongs to: its process (from _NET_WM_PID, when the
-// window says it runs on this machine), else its client leader, else its
-// class. Xt programs set no _NET_WM_PID.
-struct WindowOwner {
-    std::optional<Pid> pid;
-    xcb_window_t leader = XCB_WINDOW_NONE;
-    std::string wmClass;
-};
-
-// Where a client window is, in root coordinates with the origin at the
-// top-left: its own area, and the frame the window manager drew around it.
-struct WindowPlacement {
-    ScreenRect client;
-    ScreenRect frame;
-    bool viewable = false;
-};
-
-// The window manager's view of the desktop, through EWMH. Every request on a
-// window that no longer exists fails quietly: an empty result, or false.
+// What the host asks of the window manager: activation and restacking, sent
+// and flushed, never waited on, each stamped with the time of the event being
+// handled (XConnection::eventTime). Errors of a request on a window gone
+// meanwhile come back as events that nobody needs.
 class XWindows {
 public:
-    explicit XWindows(XConnection& x);
+    XWindows(XConnection& x, const DesktopMirror& mirror);
 
     bool supportsActiveWindow();
     // A compositing manager owns the _NET_WM_CM_Sn selection of our screen.
     bool compositorRunning();
-    std::optional<xcb_window_t> activeWindow();
-    std::vector<xcb_window_t> clientsBottomToTop();
-    bool exists(xcb_window_t window);
-    std::optional<WindowPlacement> placement(xcb_window_t window);
-    // One answer per window, asked for all at once.
-    std::vector<std::optional<WindowPlacement>> placements(const std::vector<xcb_window_t>& windows);
-    std::vector<std::optional<WindowOwner>> owners(const std::vector<xcb_window_t>& windows);
-    std::optional<WindowOwner> owner(xcb_window_t window);
-    // The topmost viewable client whose frame holds the point.
-    std::optional<xcb_window_t> clientAt(double x, double y);
 
     // Restacks the window above its siblings and asks the window manager to
-    // activate it, as a pager would. Without a wait: the caller checks that
-    // the window lives.
-    bool raise(xcb_window_t window);
-    // Asks the window manager to activate the window, as a pager would; once
-    // for the same window while one input event is answered.
+    // activate it, as a pager would.
+    void raise(xcb_window_t window);
+    // Asks the window manager to activate the window, as a pager would.
     void activate(xcb_window_t window);
     // The window last asked to be activated; the window manager may not have
     // got to it yet, so it stands in for the front one of its application.
     xcb_window_t lastActivated() const { return lastActivated_; }
 
 private:
+    // Already done for this event, or already so on the desktop.
+    bool needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_t& doneAt) const;
+
     XConnection& x_;
-    std::string hostName_;
+    const DesktopMirror& mirror_;
     xcb_window_t lastActivated_ = XCB_WINDOW_NONE;
-    xcb_timestamp_t lastActivatedAt_ = XCB_CURRENT_TIME;  // the input event it answered
+    xcb_window_t activatedFor_ = XCB_WINDOW_NONE;
+    std::uint64_t activatedAt_ = 0;
+    xcb_window_t restackedFor_ = XCB_WINDOW_NONE;
+    std::uint64_t restackedAt_ = 0;
 };
 
 }  // namespace winhop::linux_host

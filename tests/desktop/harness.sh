@@ -19,7 +19,8 @@
 #       in $HARNESS_DIR/NAME.out
 #   start_winhop [ARGS]   winhop, waited for until its keys are grabbed;
 #       WINHOP_PID, its stderr in $HARNESS_DIR/winhop.err
-#   active_window, wait_active WINDOW, window_geometry WINDOW, screenshot FILE,
+#   active_window, wait_active WINDOW, window_geometry WINDOW, frame_geometry
+#   WINDOW, screenshot FILE,
 #   pixel FILE X Y, fail MESSAGE, pass MESSAGE
 #
 # A test that lacks Xvfb or its window manager exits 77, which CTest reports as skipped.
@@ -182,6 +183,14 @@ window_geometry() {
   [ -n "$1" ] || fail "window_geometry: no window given"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# "X Y WIDTH HEIGHT" of a client's frame, the window manager's decorations
+# included (its area widened by _NET_FRAME_EXTENTS).
+frame_geometry() {
+  local x y w h l r t b
+  read -r x y w h <<<"$(window_geometry "$1")"
+  read -r l r t b <<<"$(xprop -id "$1" -notype _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)"
+  echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
 }
 # The overlay's X window, by its title.
 overlay_window() { xwininfo -root -tree | awk '/"winhop overlay"/ {print $1; exit}'; }

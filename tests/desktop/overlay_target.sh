@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Under Super+shift the overlay covers the focused window exactly, in the red
+# Under Super+shift the overlay covers the focused window's frame exactly, its
+# title bar included, in the red
 # style (opaque without a compositor), with the window's key string in white;
 # it goes when the modifiers are released. Read from a screenshot's pixels.
 set -u
@@ -11,13 +12,15 @@ desktop_start
 start_client target --label Target --colour '#2f6f3f' --size 520x360; target=$CLIENT_WINDOW
 start_winhop
 bind_focused a
-read -r x y w h <<<"$(window_geometry "$target")"
+read -r x y w h <<<"$(frame_geometry "$target")"
+read -r _ cy _ _ <<<"$(window_geometry "$target")"
+((cy > y)) || fail "no title bar above the window to cover ($cy, frame at $y)"
 
 xdotool keydown super keydown shift
 harness_wait "the overlay" overlay_viewable
 [ "$(overlay_geometry)" = "$x $y $w $h" ] ||
-  fail "the overlay is at $(overlay_geometry), the window at $x $y $w $h"
-pass "the overlay covers the window: $x $y $w $h"
+  fail "the overlay is at $(overlay_geometry), the window's frame at $x $y $w $h"
+pass "the overlay covers the window's frame: $x $y $w $h"
 is_active "$target" || fail "showing the overlay moved the focus to $(active_window)"
 
 shot="$HARNESS_DIR/overlay.png"

@@ -6,7 +6,7 @@
 #include "platform/linux/proc_table.h"
 #include "platform/linux/shell/binding_list.h"
 #include "platform/linux/x_accessibility.h"
-#include "platform/linux/x_connection.h"
+#include "platform/linux/desktop_mirror.h"
 
 namespace winhop::cli {
 
@@ -14,8 +14,9 @@ namespace winhop::cli {
 // list, and in the --verbose lines.
 class Lister {
 public:
-    Lister(const SharedState& state, linux_host::XConnection& x, linux_host::XAccessibility& accessibility)
-        : state_(state), x_(x), accessibility_(accessibility) {}
+    Lister(const SharedState& state, const linux_host::DesktopMirror& mirror,
+           linux_host::XAccessibility& accessibility)
+        : state_(state), mirror_(mirror), accessibility_(accessibility) {}
 
     // Every binding as it is now, in key order.
     linux_host::binding_list::Rows rows();
@@ -24,7 +25,7 @@ public:
 
 private:
     const SharedState& state_;
-    linux_host::XConnection& x_;
+    const linux_host::DesktopMirror& mirror_;
     linux_host::XAccessibility& accessibility_;
     linux_host::ProcTable processes_;
 };

@@ -2,6 +2,7 @@
 // the logic and runs the loop.
 #include <QApplication>
 #include <QDBusConnection>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -22,6 +23,14 @@
 #include "tools/winhop/standalone_actions.h"
 
 namespace {
+
+// Qt's X thread may see the lost server first and say so in its own words;
+// winhop says it once, naming the display (XEventSource).
+QtMessageHandler qtDefaultMessages = nullptr;
+void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) return;
+    if (qtDefaultMessages) qtDefaultMessages(type, context, text);
+}
 
 using winhop::linux_host::HostLog;
 
@@ -59,6 +68,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const HostLog log{options.level};
+    // A server that goes away mid-write must end winhop with its one line
+    // (the event loop sees the broken connection), not with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
 
     auto x = winhop::linux_host::XConnection::open();
     if (!x) {
@@ -67,6 +79,7 @@ int main(int argc, char** argv) {
                  (display && *display ? display : "not set") + ")");
         return 1;
     }
+    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
     // Qt must use X, where our host lives, even under a Wayland session.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
@@ -77,10 +90,10 @@ int main(int argc, char** argv) {
     winhop::linux_host::ShellServices shell;
     winhop::linux_host::LinuxHost host(*x, shell, log);
     winhop::SharedState state;
-    winhop::cli::Lister lister(state, host.connection(), host.accessibility());
+    winhop::cli::Lister lister(state, host.mirror(), host.accessibility());
     winhop::linux_host::ActivityLog activity(
         log, state, [&lister](const winhop::Element& e) { return lister.describe(e); },
-        host.events(), shell.notifications());
+        host.events(), host.services().notifications);
     winhop::Services services = log.verbose()
                                     ? observed(host.services(), activity.events(), activity.notifications())
                                     : host.services();
@@ -96,10 +109,10 @@ int main(int argc, char** argv) {
 
     // The settings are read now: grab the keys for the type modifier they chose.
     host.events().followTypeModifier(state.TypeKey);
+    host.events().followSetModifiers(state.SetKey_ActiveWindow | state.SetKey_UnderMouse |
+                                     state.SetKey_SafariTab);
     const auto grabs = host.events().grabs();
     tellReady(options.readyFd, grabs);
-    log.detail(std::to_string(grabs.made) + " key grabs made, " + std::to_string(grabs.refused) +
-               " refused (held by other programs)");
     log.note(winhop::cli::readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));
     return QApplication::exec();
 }

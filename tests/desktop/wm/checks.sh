@@ -105,8 +105,20 @@ check_overlay_pixels() {
   step "Super+Shift shows the overlay"
   xdotool keydown super keydown shift
   harness_wait "the overlay" overlay_viewable
-  local at; at=$(overlay_geometry)
-  [ "$at" = "$x $y $w $h" ] || fail "the overlay is at $at, the window at $x $y $w $h"
+  # Over the whole frame, title bar included: within a border's width of the
+  # decorations the window manager gives (_NET_FRAME_EXTENTS); where it gives
+  # none (i3), around the window with at most a title bar and borders more.
+  local at fx fy fw fh; at=$(overlay_geometry)
+  read -r fx fy fw fh <<<"$(frame_geometry "$target")"
+  local -a o=($at)
+  within() { local d=$(($1 - $2)); ((d >= $3 && d <= $4)); }
+  if xprop -id "$target" _NET_FRAME_EXTENTS | grep -q '='; then
+    within "${o[0]}" "$fx" -4 4 && within "${o[1]}" "$fy" -4 4 &&
+      within $((o[0] + o[2])) $((fx + fw)) -4 4 && within $((o[1] + o[3])) $((fy + fh)) -4 4
+  else
+    within "${o[0]}" "$x" -4 0 && within "${o[1]}" "$y" -30 0 &&
+      within $((o[0] + o[2])) $((x + w)) 0 4 && within $((o[1] + o[3])) $((y + h)) 0 4
+  fi || fail "the overlay is at $at, the frame at $fx $fy $fw $fh (the window at $x $y $w $h)"
   step "red at its corners"
   # A compositor paints after the map: poll the screen until it has.
   local shot="$HARNESS_DIR/overlay.png"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/linux/desktop_mirror.h"
+#include "platform/linux/x_connection.h"
+
+namespace winhop::linux_host {
+
+// Keeps a DesktopMirror true to the X server: one load of the tree, the
+// window manager's lists and every client's properties, all asked for at
+// once, then the events that change them. It watches the root (its children's
+// structure and its properties) and each client (its structure and
+// properties); every reply is taken when it comes, in the server's order
+// among the events, so nothing here ever waits. When the window manager goes
+// away or another takes its place, everything is read again.
+class XDesktopFeed {
+public:
+    XDesktopFeed(XConnection& x, DesktopMirror& mirror);
+    XDesktopFeed(const XDesktopFeed&) = delete;
+    XDesktopFeed& operator=(const XDesktopFeed&) = delete;
+
+    // Selects the root's events and asks for everything; the answers come
+    // with the next drains.
+    void start();
+    // How often everything was read (the first load counts).
+    unsigned loads() const { return loads_; }
+
+private:
+    void reload();
+    void onEvent(const xcb_generic_event_t& event);
+    void onRootProperty(xcb_atom_t atom);
+    void onClientProperty(WindowId window, xcb_atom_t atom);
+    void readClientList();
+    void readStackingList();
+    void readActive();
+    void readWindowManager();
+    void watchClient(WindowId window);
+    void readParent(WindowId window);
+    void readTopLevel(WindowId window);
+    void readOwner(WindowId window);
+    void readNetName(WindowId window);
+    void readWmName(WindowId window);
+    void readExtents(WindowId window);
+    xcb_get_property_cookie_t property(WindowId window, xcb_atom_t atom, xcb_atom_t type,
+                                       std::uint32_t longs);
+
+    XConnection& x_;
+    DesktopMirror& mirror_;
+    std::string hostName_;
+    xcb_atom_t clientList_, stacking_, active_, wmCheck_, netName_, pid_, extents_, utf8_,
+        leader_;
+    WindowId checkWindow_ = kNoWindow;
+    unsigned loads_ = 0;
+};
+
+}  // namespace winhop::linux_host
