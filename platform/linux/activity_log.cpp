@@ -105,8 +105,8 @@ void ActivityLog::tellChanges(const Bindings& before) {
 }
 
 void ActivityLog::say(std::string line, std::vector<Element> elements) {
-    // The key being answered goes out when the callback returns; titles are
-    // asked for after that.
+    // The key being answered goes out when the callback returns; the line is
+    // made and written after that, off the key's path.
     QTimer::singleShot(0, QCoreApplication::instance(), [this, line = std::move(line), elements] {
         std::string text = line;
         if (const auto at = text.find("%1"); at != std::string::npos && !elements.empty())

@@ -6,17 +6,7 @@
 #include <QTimer>
 #include <poll.h>
 #include <xcb/xinput.h>
-// xkb.h names a member after a C++ keyword.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#include "platform/linux/xcb_xkb.h"
 
 #include "platform/linux/keycode_map.h"
 #include "platform/linux/refused_chords.h"

@@ -13,10 +13,7 @@
 //                              not answered KEY holds them
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
-// xkb.h names a member after a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
+#include "platform/linux/xcb_xkb.h"
 
 #include <unistd.h>
 
