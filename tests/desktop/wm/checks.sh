@@ -178,9 +178,14 @@ check_wm_super() {
   start_winhop
   step "$WM_SUPER_KEYS after setxkbmap us, de"
   setxkbmap us; setxkbmap de
-  xdotool key "$WM_SUPER_KEYS"
-  local outcome=0
-  harness_try eval "$WM_SUPER_EFFECT" || outcome=1
+  # The window manager grabs its keys again when it has read the change; a
+  # person pressing the shortcut a moment later may be too early, and presses
+  # again. A shortcut winhop took stays dead however often it is pressed.
+  local outcome=1 attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool key "$WM_SUPER_KEYS"
+    HARNESS_TIMEOUT=2 harness_try eval "$WM_SUPER_EFFECT" && { outcome=0; break; }
+  done
   setxkbmap us
   ((outcome == 0)) || fail "$WM_SUPER_KEYS did nothing after two keymap changes"
 }
