@@ -37,8 +37,14 @@ pass "Super+D went to openbox, and winhop said so"
 setxkbmap -layout de
 setxkbmap -layout us
 rm -f "$marker"
-hold_super_and_type d; release_super
-harness_wait "openbox's Super+D after two keymap changes" test -e "$marker"
+# openbox grabs its keys again once it has read the change; pressed before
+# that, Super+D reaches nobody, and a person presses it again. Had winhop
+# taken it in the gap, it would stay dead however often it is pressed.
+for attempt in 1 2 3 4 5; do
+  hold_super_and_type d; release_super
+  HARNESS_TIMEOUT=3 harness_try test -e "$marker" && break
+done
+[ -e "$marker" ] || fail "openbox's Super+D is dead after two keymap changes"
 hold_super_and_type a; release_super; wait_active "$two"
 hold_super_and_type s; release_super; wait_active "$one"
 pass "after two keymap changes Super+D is openbox's and the other keys winhop's"

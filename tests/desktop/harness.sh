@@ -14,6 +14,7 @@
 #       HARNESS_PIDS (a part of a test that cleans up after itself)
 #   harness_wait DESCRIPTION COMMAND...   polls COMMAND until it succeeds,
 #       failing the test after $HARNESS_TIMEOUT seconds (default 30)
+#   harness_try COMMAND...   the same, but false instead of failing
 #   start_client NAME [key_logger options]   a logging window; its X window ID
 #       in CLIENT_WINDOW once the window manager has activated it; keys it got
 #       in $HARNESS_DIR/NAME.out
@@ -79,6 +80,10 @@ harness_wait() {
     sleep 0.02
   done
 }
+
+# harness_wait that reports instead of failing: true once COMMAND succeeds,
+# false after $HARNESS_TIMEOUT seconds.
+harness_try() { (harness_wait "" "$@") 2>/dev/null; }
 
 harness_spawn() {
   local name=$1; shift
