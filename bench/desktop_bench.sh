@@ -10,6 +10,13 @@
 # keyboard held for Super+Control with 0 and 2,000 windows, a bind with 10 and
 # 200 bindings, companion floods with winhop's memory, start-up.
 # i3: the switch, with i3's own marks as a fourth variant.
+# Both: the replies winhop awaited while a key was frozen (--verbose count).
+# BENCH_ONLY="switch round_trips plain_key wakeups crowded bind flood" (any
+# of them) runs only those.
+#
+# WINHOP_BIN is the winhop to run (default: the build's); WINHOP_LABEL, when
+# set, goes in front of every measure, so that two builds run one after the
+# other into the same OUT keep their figures apart.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 wm=$1 out=$2 rounds=${3:-300}
@@ -21,9 +28,11 @@ SUPER=133 SHIFT=50 CONTROL=37 ALT=64 ESCAPE=9 KEY_A=38 KEY_B=56 KEY_X=53
 KEY_U=30 KEY_I=31 KEY_O=32 KEY_P=33  # Control+Alt+U/I: the minimal switcher; +O/P: i3's marks
 
 note() { echo "[$wm $(date +%T)] $*" >&2; }
-baseline() { printf 'baseline\t%s\t%s\n' "$1" "$2" >>"$out"; }
-sample() { printf 'sample\t%s\t%s\t%s\n' "$1" "$2" "$3" >>"$out"; }
-samples_from() { grep '^sample' >>"$out"; }
+label=${WINHOP_LABEL:+$WINHOP_LABEL: }
+winhop_bin=${WINHOP_BIN:-$(build_dir)/winhop}
+baseline() { printf 'baseline\t%s%s\t%s\n' "$label" "$1" "$2" >>"$out"; }
+sample() { printf 'sample\t%s%s\t%s\t%s\n' "$label" "$1" "$2" "$3" >>"$out"; }
+samples_from() { grep '^sample' | sed "s/^sample\t/sample\t$label/" >>"$out"; }
 
 # i3 with its stock configuration and two bindings of ours for its marks; the
 # stock file's autostart lines (dex, xss-lock, nm-applet) are left out.
@@ -46,18 +55,26 @@ start_winhop_timed() {
   rm -f "$fifo"; mkfifo "$fifo"
   exec {fd}<>"$fifo"
   t0=$EPOCHREALTIME
-  "$(build_dir)/winhop" --ready-fd 5 5>"$fifo" >>"$HARNESS_DIR/winhop.out" 2>>"$HARNESS_DIR/winhop.err" &
+  "$winhop_bin" --ready-fd 5 "$@" 5>"$fifo" >>"$HARNESS_DIR/winhop.out" 2>>"$HARNESS_DIR/winhop.err" &
   WINHOP_PID=$!
   harness_track "$WINHOP_PID"
   IFS= read -r -t 20 -u "$fd" line || fail "winhop never said it was ready"
   t1=$EPOCHREALTIME
   exec {fd}<&-
-  sample "start-up, launch to ready line (ms)" "winhop" "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print (b - a) * 1000}')"
+  [ $# -eq 0 ] && sample "start-up, launch to ready line (ms)" "winhop" "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print (b - a) * 1000}')"
   WINHOP_READY=$line
 }
+winhop_gone() { [ -z "$(ps -o stat= -p "$WINHOP_PID" | tr -d "Z ")" ]; }
 stop_winhop() {
   kill -TERM "$WINHOP_PID" 2>/dev/null
   wait "$WINHOP_PID" 2>/dev/null
+}
+
+# Super+B to the second client, Super+A to the first (bindings live as long
+# as winhop does).
+bind_both() {
+  activate "$two"; bind_focused b
+  activate "$one"; bind_focused a
 }
 
 arrival() { "$tools/key_arrival" "$@" | samples_from; }
@@ -79,6 +96,39 @@ measure_switch() {
   baseline "$m" wm-request
   note "switch: ${#variants[@]} variants, $rounds rounds, interleaved"
   "$tools/switch_latency" --rounds "$rounds" --measure "$m" "$one" "$two" "${variants[@]}" | samples_from
+}
+
+# The replies winhop awaited while a key was frozen, as winhop --verbose
+# counts them and says at exit, over 100 switches and on openbox 20
+# Super+Control sequences with the pointer over the probe's window (i3 tiles
+# it elsewhere). A winhop that keeps no such count is skipped.
+measure_round_trips() {
+  local m="replies awaited while a key was frozen, 100 switches" line
+  grep -q 'replies awaited' "$winhop_bin" || { note "this winhop keeps no count of awaited replies"; return; }
+  [ "$wm" = openbox ] && m+=" + 20 Super+Control"
+  note "round trips: $m"
+  stop_winhop
+  : >"$HARNESS_DIR/winhop.err"
+  start_winhop_timed --verbose
+  bind_both
+  "$tools/switch_latency" --rounds 100 --measure "switch, winhop --verbose (ms)" "$one" "$two" \
+    winhop=key:$SUPER:$KEY_A:$KEY_B >/dev/null
+  if [ "$wm" = openbox ]; then
+    xdotool mousemove 350 300
+    "$tools/key_arrival" --samples 20 "${held_sequence[@]}" >/dev/null
+  fi
+  # A clean quit, so that winhop says its counts.
+  "$(build_dir)/winhopctl" quit >/dev/null 2>&1
+  HARNESS_TIMEOUT=20 harness_wait "winhop to quit" winhop_gone
+  stop_winhop
+  line=$(grep -o 'replies awaited: [0-9]*, while a key was held: [0-9]*' "$HARNESS_DIR/winhop.err" | tail -n1)
+  if [ -n "$line" ]; then
+    sample "$m" "while a key was frozen" "$(echo "$line" | sed 's/.*held: //')"
+    sample "$m" "all replies awaited, start-up included" "$(echo "$line" | sed 's/replies awaited: \([0-9]*\),.*/\1/')"
+  else
+    note "winhop said no count of awaited replies"
+  fi
+  start_winhop_timed
 }
 
 # A key with no Super held, to a client, winhop running and not, in
@@ -111,11 +161,20 @@ measure_wakeups() {
 }
 
 # Super, Control (the window under the pointer), a grabbed Escape that holds
-# the keyboard until winhop answers it, then Shift, which the client sees.
-held_sequence=(+$SUPER +$CONTROL +$ESCAPE -$ESCAPE +$SHIFT =$SHIFT -$SHIFT -$CONTROL -$SUPER)
+# the keyboard until winhop answers it, Super let go, then X, which the
+# client sees only once every key before it has been answered: timed from the
+# press of Super. A winhop that grabs keys only while Super is held freezes
+# the keyboard at Super (while it sends its grabs) and at every key after it,
+# and keeps the keys made under Super, so the key that ends the probe comes
+# after Super; the second sequence starts the clock once Super has been
+# handled, at Control.
+held_sequence=(+$SUPER +$CONTROL +$ESCAPE -$ESCAPE -$CONTROL -$SUPER +$KEY_X =$KEY_X -$KEY_X)
+control_sequence=(+$SUPER t +$CONTROL +$ESCAPE -$ESCAPE -$CONTROL -$SUPER +$KEY_X =$KEY_X -$KEY_X)
 measure_crowded() {
   local m="keyboard held for Super+Control, window under the pointer (ms)" n cycle per=$((rounds / 6 + 1))
+  local mc="keyboard held from Control (Super handled) to the next key, window under the pointer (ms)"
   baseline "$m" "0 windows, winhop running"
+  baseline "$mc" "0 windows"
   xdotool mousemove 350 300
   for cycle in 1 2; do
     for n in 0 2000; do
@@ -127,6 +186,7 @@ measure_crowded() {
       fi
       note "held for Super+Control: $n windows, $per samples each way"
       arrival --samples "$per" --measure "$m" --variant "$n windows, winhop running" "${held_sequence[@]}"
+      arrival --samples "$per" --measure "$mc" --variant "$n windows" "${control_sequence[@]}"
       stop_winhop
       arrival --samples "$per" --measure "$m" --variant "$n windows, winhop not running" "${held_sequence[@]}"
       start_winhop_timed
@@ -140,9 +200,10 @@ measure_crowded() {
 fillers_gone() { ! xprop -root _NET_CLIENT_LIST | tr ',' '\n' | wc -l | awk '{exit !($1 > 100)}'; }
 
 # Super+Shift, X typed, then the clock starts at the release of Shift (the
-# bind, with its pruning of every binding) and stops when the Escape typed
-# next, which winhop hands on once the bind is done, reaches the client.
-bind_sequence=(+$SUPER +$SHIFT +$KEY_X -$KEY_X t -$SHIFT +$ESCAPE =$ESCAPE -$ESCAPE -$SUPER)
+# bind, with its pruning of every binding) and stops when the X typed after
+# a grabbed Escape and the release of Super reaches the client: the server
+# holds it until winhop has answered the Escape, after the bind.
+bind_sequence=(+$SUPER +$SHIFT +$KEY_X -$KEY_X t -$SHIFT +$ESCAPE -$ESCAPE -$SUPER +$KEY_X =$KEY_X -$KEY_X)
 measure_bind() {
   local m="bind to the focused window, shift release until the keyboard is free (ms)" cycle per=$((rounds / 4 + 1))
   baseline "$m" "10 bindings"
@@ -164,8 +225,9 @@ measure_bind() {
 }
 
 # Five floods of 10,000 companion messages, each probed by Super+Escape then
-# Shift; winhop's resident memory before, after each, and a while after.
-probe_sequence=(+$SUPER +$ESCAPE -$ESCAPE +$SHIFT =$SHIFT -$SHIFT -$SUPER)
+# X once Super is let go; winhop's resident memory before, after each, and a
+# while after.
+probe_sequence=(+$SUPER +$ESCAPE -$ESCAPE -$SUPER +$KEY_X =$KEY_X -$KEY_X)
 measure_flood() {
   local m="keyboard held while 10,000 companion messages arrive (ms)" r="winhop VmRSS (MB)" flood go
   baseline "$m" "no flood"
@@ -184,7 +246,7 @@ measure_flood() {
     wait "$probe"
     wait "$HARNESS_PID"
     note "flood $flood: $(cat "$HARNESS_DIR/flood.out" | tail -n1), probes $(awk '/^sample/ {printf "%.0f ", $NF}' "$HARNESS_DIR/probe.out")"
-    sort -t$'\t' -k4 -g "$HARNESS_DIR/probe.out" | grep '^sample' | tail -n1 >>"$out"
+    grep '^sample' "$HARNESS_DIR/probe.out" | sort -t$'\t' -k4 -g | tail -n1 | samples_from
     # winhop has caught up when a probe comes back at once; its memory then:
     arrival --samples 3 --timeout-ms 120000 --measure "probe after the flood (ms)" --variant "after" "${probe_sequence[@]}"
     sample "$r" "after flood $flood" "$(rss_mb)"
@@ -201,15 +263,17 @@ start_client two --label Two; two=$CLIENT_WINDOW
 start_winhop_timed
 note "winhop: $WINHOP_READY"
 echo "winhop on $wm: $WINHOP_READY" >>"$out.load"
-bind_focused b
-activate "$one"; bind_focused a
+bind_both
 
-measure_switch
+# BENCH_ONLY (say "crowded bind") runs only the measures it names.
+wanted() { [ -z "${BENCH_ONLY:-}" ] || [[ " $BENCH_ONLY " == *" $1 "* ]]; }
+wanted switch && measure_switch
+wanted round_trips && measure_round_trips
 if [ "$wm" = openbox ]; then
-  measure_plain_key
-  measure_wakeups
-  measure_crowded
-  measure_bind
-  measure_flood
+  wanted plain_key && measure_plain_key
+  wanted wakeups && measure_wakeups
+  wanted crowded && measure_crowded
+  wanted bind && measure_bind
+  wanted flood && measure_flood
 fi
 echo "load average at the end ($wm): $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out.load"
