@@ -6,6 +6,10 @@
 
 WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super)
 
+# The key strings are typed with letters that no stock configuration here
+# binds with Super: winhop leaves a chord another program holds to it (sxhkd
+# holds Super+B and Super+C for bspwm, awesome Super+U for its urgent client).
+
 # Input focus or _NET_ACTIVE_WINDOW: some window managers set only one. (-f:
 # without it xdotool may search forever when the focus is PointerRoot.)
 focused() { is_active "$1" || same_window "$(xdotool getwindowfocus -f 2>/dev/null)" "$1"; }
@@ -65,12 +69,12 @@ check_two_keys() {
   wm_client one 0; local one=$CLIENT_WINDOW
   wm_client two 1; local two=$CLIENT_WINDOW
   start_winhop
-  step "bind AB and AC"
-  focus_window "$one"; bind_focused a b
-  focus_window "$two"; bind_focused a c
-  step "Super+A B, Super+A C switch"
-  switch_to a b; wait_focused "$one"
-  switch_to a c; wait_focused "$two"
+  step "bind AV and AZ"
+  focus_window "$one"; bind_focused a v
+  focus_window "$two"; bind_focused a z
+  step "Super+A V, Super+A Z switch"
+  switch_to a v; wait_focused "$one"
+  switch_to a z; wait_focused "$two"
 }
 
 # Super+Control binds the window under the pointer, focused or not.
@@ -80,16 +84,16 @@ check_under_pointer() {
   start_winhop
   local x y w h
   read -r x y w h <<<"$(window_geometry "$under")"
-  step "Super+Control+U over the unfocused window"
+  step "Super+Control+V over the unfocused window"
   move_pointer_to $((x + w / 2)) $((y + h / 2))
   xdotool keydown super keydown ctrl
   harness_wait "the overlay" overlay_viewable
-  xdotool key u
+  xdotool key v
   xdotool keyup ctrl keyup super
   harness_wait "the overlay to go" overlay_hidden
   focus_window "$other"
-  step "Super+U switches to it"
-  switch_to u; wait_focused "$under"
+  step "Super+V switches to it"
+  switch_to v; wait_focused "$under"
 }
 
 # Red over the focused window, exactly: opaque where nothing composites, 0.6
