@@ -4,7 +4,8 @@
 # the window manager focusing new windows, placing them where asked or
 # keeping them on the current desktop.
 
-WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super)
+WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super
+  keymap_mid_string bare_window)
 
 # The key strings are typed with letters that no stock configuration here
 # binds with Super: winhop leaves a chord another program holds to it (sxhkd
@@ -187,4 +188,58 @@ check_wm_super() {
   harness_try eval "$WM_SUPER_EFFECT" || outcome=1
   setxkbmap us
   ((outcome == 0)) || fail "$WM_SUPER_KEYS did nothing after two keymap changes"
+}
+
+# The keymap changes while Super is held and a key string is half typed (the
+# window manager drops and grabs its keys again meanwhile): the string goes
+# on, and the keys after it reach the focused client.
+check_keymap_mid_string() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client log 1; local log=$CLIENT_WINDOW
+  start_winhop
+  focus_window "$one"; bind_focused a v
+  focus_window "$log"
+  step "Super+A, setxkbmap de, V"
+  xdotool keydown super key a
+  setxkbmap de
+  xdotool key v
+  release_super
+  local outcome=0
+  harness_try focused "$one" || outcome=1
+  setxkbmap us
+  ((outcome == 0)) || fail "Super+A V did not switch across the keymap change (focused: $(xdotool getwindowfocus -f 2>/dev/null))"
+  step "keys after it reach the client"
+  focus_window "$log"
+  xdotool key x
+  harness_wait "x to reach the client" key_arrived 53
+  winhop_alive || fail "winhop ended"
+}
+
+# A window that sets no property at all (no name, class, hints or pid) is
+# bound under the pointer and switched to like any other.
+check_bare_window() {
+  wm_client log 0; local log=$CLIENT_WINDOW
+  step "start a window without any property"
+  harness_spawn bare "$(build_dir)/tests/desktop/x_probe" bare 680 40
+  harness_wait "the bare window to be listed" grep -q '^ready' "$HARNESS_DIR/bare.out"
+  local bare; bare=$(awk '/^ready/ {print $2; exit}' "$HARNESS_DIR/bare.out")
+  harness_wait "the bare window to be shown" viewable "$bare"
+  start_winhop
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$bare")"
+  step "Super+Control+Q over it"
+  move_pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool keydown super keydown ctrl
+  harness_wait "the overlay" overlay_viewable
+  xdotool key q
+  xdotool keyup ctrl keyup super
+  harness_wait "the overlay to go" overlay_hidden
+  focus_window "$log"
+  step "Super+Q switches to it"
+  switch_to q; wait_focused "$bare"
+  step "keys after it reach the client"
+  focus_window "$log"
+  xdotool key x
+  harness_wait "x to reach the client" key_arrived 53
+  winhop_alive || fail "winhop ended"
 }
