@@ -183,9 +183,17 @@ check_wm_super() {
   start_winhop
   step "$WM_SUPER_KEYS after setxkbmap us, de"
   setxkbmap us; setxkbmap de
-  xdotool key "$WM_SUPER_KEYS"
-  local outcome=0
-  harness_try eval "$WM_SUPER_EFFECT" || outcome=1
+  # The window manager grabs its keys again a moment after the change; a key
+  # typed within that moment is lost to it, with or without winhop. What must
+  # not be is a shortcut that stays dead: typed again, it acts.
+  local outcome=1 try
+  for try in 1 2 3; do
+    xdotool key "$WM_SUPER_KEYS"
+    if HARNESS_TIMEOUT=$((HARNESS_TIMEOUT / 3 + 1)) harness_try eval "$WM_SUPER_EFFECT"; then
+      outcome=0
+      break
+    fi
+  done
   setxkbmap us
   ((outcome == 0)) || fail "$WM_SUPER_KEYS did nothing after two keymap changes"
 }
