@@ -84,6 +84,9 @@ void DesktopMirror::topLevelRemoved(WindowId window) {
 void DesktopMirror::parentIs(WindowId window, WindowId parent) {
     if (parent == root_) return;  // the root's children come as top levels
     if (topAt_.count(window)) topLevelRemoved(window);
+    const auto was = parent_.find(window);
+    if (was == parent_.end() || was->second != parent)
+        if (auto it = clients_.find(window); it != clients_.end()) it->second.inTopLevel.reset();
     parent_[window] = parent;
 }
 
@@ -156,6 +159,16 @@ void DesktopMirror::setExtents(WindowId window, Extents extents) {
     if (it != clients_.end()) it->second.extents = extents;
 }
 
+void DesktopMirror::clientPlaced(WindowId window, Box inRoot) {
+    auto it = clients_.find(window);
+    if (it == clients_.end()) return;
+    const WindowId top = topLevelOf(window);
+    const auto at = topAt_.find(top);
+    if (top == window || at == topAt_.end()) return;
+    const Box& outer = tops_[at->second].box;
+    it->second.inTopLevel = Box{inRoot.x - outer.x, inRoot.y - outer.y, inRoot.width, inRoot.height};
+}
+
 void DesktopMirror::setOwner(WindowId window, WindowOwner owner) {
     auto it = clients_.find(window);
     if (it != clients_.end()) it->second.owner = std::move(owner);
@@ -219,13 +232,15 @@ std::optional<Box> DesktopMirror::frame(WindowId window) const {
     auto it = topAt_.find(top);
     if (it == topAt_.end()) return std::nullopt;
     Box box = tops_[it->second].box;
-    if (top == window && c->extents) {
-        // Not reparented: the manager draws around the client, and says how much.
-        const Extents& e = *c->extents;
-        box = {box.x - e.left, box.y - e.top, box.width + e.left + e.right,
-               box.height + e.top + e.bottom};
+    if (!c->extents) return box;
+    if (top != window) {
+        if (!c->inTopLevel) return box;
+        box = {box.x + c->inTopLevel->x, box.y + c->inTopLevel->y, c->inTopLevel->width,
+               c->inTopLevel->height};
     }
-    return box;
+    // The manager draws around the client, and says how much.
+    const Extents& e = *c->extents;
+    return Box{box.x - e.left, box.y - e.top, box.width + e.left + e.right, box.height + e.top + e.bottom};
 }
 
 bool DesktopMirror::viewable(WindowId window) const {

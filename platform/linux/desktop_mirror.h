@@ -68,6 +68,9 @@ public:
         std::uint32_t generation = 0;
         bool mapped = false;
         std::optional<Extents> extents;      // _NET_FRAME_EXTENTS, once read
+        // Its own box inside its top level, from the top level's corner, once
+        // read (reparented clients only).
+        std::optional<Box> inTopLevel;
         std::optional<WindowOwner> owner;    // once read
         std::optional<std::string> netName;  // _NET_WM_NAME, UTF-8
         std::optional<std::string> wmName;   // WM_NAME, as UTF-8
@@ -101,24 +104,33 @@ public:
     void setClientList(const std::vector<WindowId>& clients);
     void setStackingList(std::optional<std::vector<WindowId>> bottomToTop);
     void setActive(WindowId window) { active_ = window; }
+    // The name on the window manager's check window; empty when none says it.
+    void setWindowManagerName(std::string name) { windowManagerName_ = std::move(name); }
 
     // --- facts about one client (ignored for windows that are not clients)
     void clientMapped(WindowId window, bool mapped);
     void clientDestroyed(WindowId window);
     void setExtents(WindowId window, Extents extents);
+    // Where the client's own box is now, in root coordinates (the border
+    // included), as the server answered; kept as its place in its top level,
+    // which moves with the top level.
+    void clientPlaced(WindowId window, Box inRoot);
     void setOwner(WindowId window, WindowOwner owner);
     void setNetName(WindowId window, std::optional<std::string> name);
     void setWmName(WindowId window, std::optional<std::string> name);
 
     // --- reading
     const Client* client(WindowId window) const;
+    bool isTopLevel(WindowId window) const { return topAt_.count(window) != 0; }
     bool alive(WindowId window, std::uint32_t generation) const;
     // The generation the window's current (or next) life has.
     std::uint32_t generation(WindowId window) const;
     std::optional<WindowId> active() const;
     std::vector<WindowId> clientsBottomToTop() const;
-    // The frame with the manager's decorations: the top level that holds the
-    // client, or the client's own box widened by its frame extents.
+    // The frame with the manager's decorations: the client's own box widened
+    // by its frame extents, where both are known; else the top level that
+    // holds the client. (A frame window may hold more than the decorations it
+    // shows: metacity's and marco's hold invisible resize borders.)
     std::optional<Box> frame(WindowId window) const;
     bool viewable(WindowId window) const;
     // The topmost viewable client whose frame holds the point.
@@ -129,6 +141,7 @@ public:
     std::optional<std::string> title(WindowId window) const;
     const std::vector<WindowId>& clientList() const { return clientList_; }
     bool hasStackingList() const { return stacking_.has_value(); }
+    const std::string& windowManagerName() const { return windowManagerName_; }
 
 private:
     WindowId topLevelOf(WindowId window) const;
@@ -146,6 +159,7 @@ private:
     std::vector<WindowId> clientList_;
     std::optional<std::vector<WindowId>> stacking_;
     WindowId active_ = kNoWindow;
+    std::string windowManagerName_;
     // Clients destroyed and not created again: a list read before the manager
     // heard of the destruction must not bring them back.
     std::unordered_set<WindowId> destroyed_;

@@ -90,18 +90,26 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
             if (bit == typeModifier) typeKeys.insert(keycode);
         }
     }
-    // A mapping notice that moves no modifier (as the first key of another
-    // keyboard gives) leaves the grabs of a hold in place.
-    if (modifierBits != modifierBits_ || typeModifier != typeModifier_) {
-        releaseHeld();
-        modifierBits_ = std::move(modifierBits);
-    }
-    plainKeys_.clear();
+    std::vector<std::uint8_t> plainKeys;
     for (int code = keyboard.minKeycode; code <= keyboard.maxKeycode; ++code) {
         const auto keycode = static_cast<std::uint8_t>(code);
-        if (virtualKeyForXKeycode(keycode) && !modifierBits_.count(keycode)) plainKeys_.push_back(keycode);
+        if (virtualKeyForXKeycode(keycode) && !modifierBits.count(keycode)) plainKeys.push_back(keycode);
     }
+    // A mapping notice that moves no modifier (as the first key of another
+    // keyboard gives) leaves the grabs of a hold in place. One that does (a
+    // layout with AltGr where Alt_R was) makes them again for the keys as
+    // they now are, in the same flush as letting the old ones go: a key
+    // string half typed when the layout changed goes on.
+    std::set<std::uint16_t> rehold;
+    if (modifierBits != modifierBits_ || typeModifier != typeModifier_) {
+        if (typeModifier == typeModifier_) rehold = heldStates_;
+        ungrabHeld();
+        modifierBits_ = std::move(modifierBits);
+    }
+    plainKeys_ = std::move(plainKeys);
     keyboard_ = keyboard;
+    for (std::uint16_t state : rehold) hold(state);
+    if (!rehold.empty()) xcb_flush(x_.get());
     // The keys the window manager grabs stay as they are unless ours moved:
     // grabbing in the gap while it re-grabs after a mapping change would take
     // its keys.
@@ -171,14 +179,19 @@ void KeyGrabs::hold(std::uint16_t state) {
     pending_.push_back({0, state, {xcb_get_input_focus(x_.get()).sequence}, true});
 }
 
-void KeyGrabs::releaseHeld() {
+void KeyGrabs::ungrabHeld() {
     for (std::uint16_t state : heldStates_) {
         for (std::uint8_t keycode : plainKeys_) xcb_ungrab_key(x_.get(), keycode, x_.root(), state);
         for (const auto& [keycode, bit] : modifierBits_)
             if (!typeKeys_.count(keycode)) xcb_ungrab_key(x_.get(), keycode, x_.root(), state);
     }
-    if (!heldStates_.empty()) xcb_flush(x_.get());
     heldStates_.clear();
+}
+
+void KeyGrabs::releaseHeld() {
+    const bool any = !heldStates_.empty();
+    ungrabHeld();
+    if (any) xcb_flush(x_.get());
 }
 
 void KeyGrabs::settle() {

@@ -90,6 +90,8 @@ private:
         bool last = false;  // the GetInputFocus whose reply closes a batch
     };
     xcb_void_cookie_t grabKey(std::uint8_t keycode, std::uint16_t state);
+    // Sends the ungrabs of every held state, unflushed.
+    void ungrabHeld();
     void refusedIn(std::uint16_t state, std::uint8_t keycode);
     std::pair<std::uint8_t, std::uint16_t> chordOf(std::uint8_t keycode, std::uint16_t state) const;
     void batchDone(std::uint16_t state);

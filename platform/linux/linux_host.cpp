@@ -25,7 +25,7 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
       log_(log),
       mirror_(x.root()),
       feed_(x, mirror_),
-      windows_(x, mirror_),
+      windows_(x, mirror_, log),
       accessibility_(x, windows_, mirror_),
       processes_(procTable_, windows_, mirror_, displayName(), static_cast<unsigned>(::getuid())),
       superKeyWatch_(x, log, shell.alerts(), [this] { return events_.holdingKeys(); }),

@@ -141,6 +141,17 @@ void XDesktopFeed::readWindowManager() {
         property(x_.root(), wmCheck_, XCB_ATOM_WINDOW, 1), [this](const xcb_get_property_reply_t* r) {
             const auto check = cardinalOf(r);
             checkWindow_ = check ? *check : kNoWindow;
+            if (checkWindow_ == kNoWindow) {
+                mirror_.setWindowManagerName({});
+                return;
+            }
+            x_.whenReplied<xcb_get_property_reply_t>(
+                property(checkWindow_, netName_, utf8_, 256), [this](const xcb_get_property_reply_t* n) {
+                    std::string name = bytesOf(n).value_or(std::string());
+                    while (!name.empty() && name.back() == '\0') name.pop_back();
+                    mirror_.setWindowManagerName(std::move(name));
+                });
+            xcb_flush(x_.get());
         });
 }
 
@@ -181,7 +192,7 @@ void XDesktopFeed::watchClient(WindowId window) {
     xcb_connection_t* c = x_.get();
     // Ours alone: another client's event mask on the same window is its own.
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &kClientEvents);
-    readParent(window);
+    readParent(window, window);
     x_.whenReplied<xcb_get_window_attributes_reply_t>(
         xcb_get_window_attributes(c, window), [this, window](const xcb_get_window_attributes_reply_t* a) {
             if (a) mirror_.clientMapped(window, a->map_state != XCB_MAP_STATE_UNMAPPED);
@@ -190,16 +201,44 @@ void XDesktopFeed::watchClient(WindowId window) {
     readNetName(window);
     readWmName(window);
     readExtents(window);
+    readPlace(window);
 }
 
-void XDesktopFeed::readParent(WindowId window) {
+void XDesktopFeed::readPlace(WindowId window) {
+    xcb_connection_t* c = x_.get();
+    struct Geometry {
+        std::uint16_t width, height, border;
+    };
+    auto geometry = std::make_shared<std::optional<Geometry>>();
+    x_.whenReplied<xcb_get_geometry_reply_t>(
+        xcb_get_geometry(c, window), [geometry](const xcb_get_geometry_reply_t* g) {
+            if (g) *geometry = Geometry{g->width, g->height, g->border_width};
+        });
+    // The origin inside the border, in root coordinates.
+    x_.whenReplied<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(c, window, x_.root(), 0, 0),
+        [this, window, geometry](const xcb_translate_coordinates_reply_t* t) {
+            if (!t || !*geometry) return;
+            const Geometry& g = **geometry;
+            mirror_.clientPlaced(window, boxOf(static_cast<std::int16_t>(t->dst_x - g.border),
+                                               static_cast<std::int16_t>(t->dst_y - g.border), g.width,
+                                               g.height, g.border));
+        });
+}
+
+void XDesktopFeed::readParent(WindowId window, WindowId client) {
     x_.whenReplied<xcb_query_tree_reply_t>(
-        xcb_query_tree(x_.get(), window), [this, window](const xcb_query_tree_reply_t* tree) {
+        xcb_query_tree(x_.get(), window), [this, window, client](const xcb_query_tree_reply_t* tree) {
             if (!tree) return;
             mirror_.parentIs(window, tree->parent);
             // Frames nest (a client in a plate in a frame): climb to the root.
             const WindowId unknown = mirror_.unknownAncestor(window);
-            if (unknown != kNoWindow && unknown != window) readParent(unknown);
+            if (unknown != kNoWindow && unknown != window) {
+                readParent(unknown, client);
+            } else if (unknown == kNoWindow && window != client && mirror_.client(client)) {
+                // Its place was answered before its top level was known.
+                readPlace(client);
+            }
         });
 }
 
@@ -309,9 +348,15 @@ void XDesktopFeed::onEvent(const xcb_generic_event_t& event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& e = as<xcb_configure_notify_event_t>(event);
-            if (e.event == root && e.window != root)
+            if (e.event == root && e.window != root) {
                 mirror_.topLevelConfigured(e.window, boxOf(e.x, e.y, e.width, e.height, e.border_width),
                                            e.above_sibling);
+            } else if (e.event == e.window && mirror_.client(e.window) && !mirror_.isTopLevel(e.window)) {
+                // A client moved or resized inside its frame (or the window
+                // manager said where the frame took it): where it is now.
+                readPlace(e.window);
+                xcb_flush(x_.get());
+            }
             return;
         }
         case XCB_CIRCULATE_NOTIFY: {
@@ -341,7 +386,8 @@ void XDesktopFeed::onEvent(const xcb_generic_event_t& event) {
                 mirror_.parentIs(e.window, e.parent);
                 if (mirror_.client(e.window)) {
                     const WindowId unknown = mirror_.unknownAncestor(e.window);
-                    if (unknown != kNoWindow) readParent(unknown);
+                    if (unknown != kNoWindow) readParent(unknown, e.window);
+                    readPlace(e.window);
                 }
             }
             xcb_flush(x_.get());

@@ -37,12 +37,14 @@ private:
     void readActive();
     void readWindowManager();
     void watchClient(WindowId window);
-    void readParent(WindowId window);
+    // `client`: the client whose way up to the root this is.
+    void readParent(WindowId window, WindowId client);
     void readTopLevel(WindowId window);
     void readOwner(WindowId window);
     void readNetName(WindowId window);
     void readWmName(WindowId window);
     void readExtents(WindowId window);
+    void readPlace(WindowId window);
     xcb_get_property_cookie_t property(WindowId window, xcb_atom_t atom, xcb_atom_t type,
                                        std::uint32_t longs);
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/linux/window_manager_traits.h"
+
 namespace winhop::linux_host {
 
-XWindows::XWindows(XConnection& x, const DesktopMirror& mirror) : x_(x), mirror_(mirror) {}
+XWindows::XWindows(XConnection& x, const DesktopMirror& mirror, const HostLog& log)
+    : x_(x), mirror_(mirror), log_(log) {}
 
 bool XWindows::supportsActiveWindow() {
     if (x_.broken() || !x_.ewmhReady()) return false;
@@ -51,11 +54,38 @@ void XWindows::raise(xcb_window_t window) {
 void XWindows::activate(xcb_window_t window) {
     lastActivated_ = window;
     if (!x_.ewmhReady() || needless(window, activatedFor_, activatedAt_)) return;
+    // First, so that the window manager has focused the window by the time it
+    // reads the request below; a window it cannot show (on a tag not in view)
+    // it then marks urgent, which its bar shows.
+    if (windowManagerTraits(mirror_.windowManagerName()).focusesOnPointerEntryOnly)
+        enterAsThePointerWould(window);
     // A pager need not name the window it sees active.
     xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
                                           XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, x_.eventTime(),
                                           XCB_WINDOW_NONE);
     xcb_flush(x_.get());
+}
+
+void XWindows::enterAsThePointerWould(xcb_window_t window) {
+    if (!toldPointerEntry_) {
+        toldPointerEntry_ = true;
+        log_.note(mirror_.windowManagerName() +
+                  " lets no other program activate a window (it marks the window urgent instead): winhop "
+                  "focuses it as the pointer entering it would; a window on a tag not in view is only marked "
+                  "urgent in " + mirror_.windowManagerName() + "'s bar");
+    }
+    // Sent to whoever selected pointer entry on the window: the window
+    // manager, which selects it on every client it manages.
+    xcb_enter_notify_event_t enter{};
+    enter.response_type = XCB_ENTER_NOTIFY;
+    enter.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    enter.time = x_.eventTime();
+    enter.root = x_.root();
+    enter.event = window;
+    enter.child = XCB_WINDOW_NONE;
+    enter.mode = XCB_NOTIFY_MODE_NORMAL;
+    enter.same_screen_focus = 1;
+    xcb_send_event(x_.get(), 0, window, XCB_EVENT_MASK_ENTER_WINDOW, reinterpret_cast<const char*>(&enter));
 }
 
 }  // namespace winhop::linux_host

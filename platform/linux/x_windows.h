@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/linux/desktop_mirror.h"
+#include "platform/linux/host_log.h"
 #include "platform/linux/x_connection.h"
 
 namespace winhop::linux_host {
@@ -13,7 +14,7 @@ namespace winhop::linux_host {
 // meanwhile come back as events that nobody needs.
 class XWindows {
 public:
-    XWindows(XConnection& x, const DesktopMirror& mirror);
+    XWindows(XConnection& x, const DesktopMirror& mirror, const HostLog& log);
 
     bool supportsActiveWindow();
     // A compositing manager owns the _NET_WM_CM_Sn selection of our screen.
@@ -22,7 +23,9 @@ public:
     // Restacks the window above its siblings and asks the window manager to
     // activate it, as a pager would.
     void raise(xcb_window_t window);
-    // Asks the window manager to activate the window, as a pager would.
+    // Asks the window manager to activate the window, as a pager would; where
+    // the window manager refuses that (windowManagerTraits), focuses it by
+    // the means it honours.
     void activate(xcb_window_t window);
     // The window last asked to be activated; the window manager may not have
     // got to it yet, so it stands in for the front one of its application.
@@ -31,9 +34,12 @@ public:
 private:
     // Already done for this event, or already so on the desktop.
     bool needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_t& doneAt) const;
+    void enterAsThePointerWould(xcb_window_t window);
 
     XConnection& x_;
     const DesktopMirror& mirror_;
+    const HostLog& log_;
+    bool toldPointerEntry_ = false;
     xcb_window_t lastActivated_ = XCB_WINDOW_NONE;
     xcb_window_t activatedFor_ = XCB_WINDOW_NONE;
     std::uint64_t activatedAt_ = 0;

@@ -19,7 +19,8 @@
 #       in CLIENT_WINDOW once the window manager has activated it; keys it got
 #       in $HARNESS_DIR/NAME.out
 #   start_winhop [ARGS]   winhop, waited for until its keys are grabbed;
-#       WINHOP_PID, its stderr in $HARNESS_DIR/winhop.err
+#       WINHOP_PID, its stderr in $HARNESS_DIR/winhop.err; $WINHOP_ARGS (say
+#       --verbose, when looking into a failure) go before ARGS
 #   active_window, wait_active WINDOW, window_geometry WINDOW, frame_geometry
 #   WINDOW, screenshot FILE,
 #   pixel FILE X Y, fail MESSAGE, pass MESSAGE
@@ -174,7 +175,7 @@ start_client() {
 start_winhop() {
   local ready="$HARNESS_DIR/winhop.ready"
   : >"$ready"
-  "$(build_dir)/winhop" --ready-fd 5 "$@" 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
+  "$(build_dir)/winhop" --ready-fd 5 ${WINHOP_ARGS:-} "$@" 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
   WINHOP_PID=$!
   harness_track "$WINHOP_PID"
   harness_wait "winhop to grab its keys" grep -q '^ready' "$ready"

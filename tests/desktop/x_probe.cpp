@@ -4,6 +4,10 @@
 //   x_probe windows N          maps N small windows, prints "ready" once the
 //                              window manager lists them all, and keeps them
 //                              until it is stopped
+//   x_probe bare X Y           maps one 200x150 window at X,Y that sets no
+//                              property at all (no name, class, hints or
+//                              pid), prints "ready 0x..." once the window
+//                              manager lists it, and keeps it until stopped
 //   x_probe held [--down] MOD... KEY
 //                              presses the modifier keys (unless --down: they
 //                              are held already) and KEY (X keycodes) through
@@ -78,6 +82,35 @@ int windows(xcb_connection_t* c, xcb_screen_t* screen, int count) {
     return 0;
 }
 
+bool isListed(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list, xcb_window_t w) {
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1u << 20), nullptr);
+    bool found = false;
+    if (reply) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < n && !found; ++i) found = ids[i] == w;
+    }
+    std::free(reply);
+    return found;
+}
+
+int bare(xcb_connection_t* c, xcb_screen_t* screen, int x, int y) {
+    const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST");
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    while (!isListed(c, screen->root, list, w)) usleep(20000);
+    std::printf("ready 0x%x\n", w);
+    std::fflush(stdout);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) std::free(event);
+    return 0;
+}
+
 std::uint8_t heldMods(xcb_connection_t* c) {
     auto* state = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
     const std::uint8_t mods = state ? state->mods : 0;
@@ -115,7 +148,7 @@ int held(xcb_connection_t* c, xcb_window_t root, const std::vector<std::uint8_t>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_probe owner SELECTION | windows N | held MOD... KEY\n");
+        std::fprintf(stderr, "usage: x_probe owner SELECTION | windows N | bare X Y | held MOD... KEY\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -126,6 +159,8 @@ int main(int argc, char** argv) {
         status = owner(c, argv[2]);
     } else if (!std::strcmp(argv[1], "windows")) {
         status = windows(c, screen, std::atoi(argv[2]));
+    } else if (!std::strcmp(argv[1], "bare") && argc >= 4) {
+        status = bare(c, screen, std::atoi(argv[2]), std::atoi(argv[3]));
     } else if (!std::strcmp(argv[1], "held")) {
         const bool down = !std::strcmp(argv[2], "--down");
         std::vector<std::uint8_t> keys;

@@ -82,6 +82,32 @@ TEST(DesktopMirror, TheFrameHoldsTheDecorations) {
     EXPECT_EQ(d.mirror.frame(1), (Box{400, 300, 210, 330}));
 }
 
+TEST(DesktopMirror, TheFrameIsWhatTheDecorationsCoverNotTheWholeFrameWindow) {
+    Framed d;
+    // A frame window with invisible resize borders around a 37-pixel title bar
+    // (metacity's): 26 pixels beside the decorations, 23 above them.
+    d.frame(0x10, 1, {14, 17, 572, 409});
+    d.list({1});
+    // Its extents alone do not place it.
+    d.mirror.setExtents(1, {0, 0, 37, 0});
+    EXPECT_EQ(d.mirror.frame(1), (Box{14, 17, 572, 409}));
+    d.mirror.clientPlaced(1, {40, 77, 520, 320});
+    EXPECT_EQ(d.mirror.frame(1), (Box{40, 40, 520, 357}));
+    // The frame moves: the client's place in it goes with it.
+    d.mirror.topLevelConfigured(0x10, {114, 217, 572, 409}, kNoWindow);
+    EXPECT_EQ(d.mirror.frame(1), (Box{140, 240, 520, 357}));
+    // Into another frame: its place there is read again.
+    d.mirror.topLevelAdded(0x20, {0, 0, 600, 400}, true);
+    d.mirror.parentIs(1, 0x20);
+    EXPECT_EQ(d.mirror.frame(1), (Box{0, 0, 600, 400}));
+    // A place answered for a window that is not a client, or before its top
+    // level is known, is not kept.
+    d.mirror.clientPlaced(7, {1, 2, 3, 4});
+    d.mirror.parentIs(1, 0x99);
+    d.mirror.clientPlaced(1, {1, 2, 3, 4});
+    EXPECT_EQ(d.mirror.client(1)->inTopLevel, std::nullopt);
+}
+
 TEST(DesktopMirror, EachLifeOfAWindowIdHasItsOwnGeneration) {
     Framed d;
     d.frame(0x10, 1, {0, 0, 10, 10});

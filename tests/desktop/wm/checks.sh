@@ -4,7 +4,12 @@
 # the window manager focusing new windows, placing them where asked or
 # keeping them on the current desktop.
 
-WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super)
+WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super
+  keymap_mid_string bare_window)
+
+# The key strings are typed with letters that no stock configuration here
+# binds with Super: winhop leaves a chord another program holds to it (sxhkd
+# holds Super+B and Super+C for bspwm, awesome Super+U for its urgent client).
 
 # Input focus or _NET_ACTIVE_WINDOW: some window managers set only one. (-f:
 # without it xdotool may search forever when the focus is PointerRoot.)
@@ -29,8 +34,6 @@ focus_window() {
   xdotool windowactivate "$1" 2>/dev/null
   wait_focused "$1"
 }
-# harness_wait that reports instead of failing.
-harness_try() { (harness_wait "" "$@") 2>/dev/null; }
 
 # Clients side by side where the window manager lets them be.
 CLIENT_PLACES=(40,40 680,40 40,440)
@@ -65,12 +68,12 @@ check_two_keys() {
   wm_client one 0; local one=$CLIENT_WINDOW
   wm_client two 1; local two=$CLIENT_WINDOW
   start_winhop
-  step "bind AB and AC"
-  focus_window "$one"; bind_focused a b
-  focus_window "$two"; bind_focused a c
-  step "Super+A B, Super+A C switch"
-  switch_to a b; wait_focused "$one"
-  switch_to a c; wait_focused "$two"
+  step "bind AV and AZ"
+  focus_window "$one"; bind_focused a v
+  focus_window "$two"; bind_focused a z
+  step "Super+A V, Super+A Z switch"
+  switch_to a v; wait_focused "$one"
+  switch_to a z; wait_focused "$two"
 }
 
 # Super+Control binds the window under the pointer, focused or not.
@@ -80,16 +83,16 @@ check_under_pointer() {
   start_winhop
   local x y w h
   read -r x y w h <<<"$(window_geometry "$under")"
-  step "Super+Control+U over the unfocused window"
+  step "Super+Control+V over the unfocused window"
   move_pointer_to $((x + w / 2)) $((y + h / 2))
   xdotool keydown super keydown ctrl
   harness_wait "the overlay" overlay_viewable
-  xdotool key u
+  xdotool key v
   xdotool keyup ctrl keyup super
   harness_wait "the overlay to go" overlay_hidden
   focus_window "$other"
-  step "Super+U switches to it"
-  switch_to u; wait_focused "$under"
+  step "Super+V switches to it"
+  switch_to v; wait_focused "$under"
 }
 
 # Red over the focused window, exactly: opaque where nothing composites, 0.6
@@ -178,14 +181,71 @@ check_wm_super() {
   start_winhop
   step "$WM_SUPER_KEYS after setxkbmap us, de"
   setxkbmap us; setxkbmap de
-  # The window manager grabs its keys again when it has read the change; a
-  # person pressing the shortcut a moment later may be too early, and presses
-  # again. A shortcut winhop took stays dead however often it is pressed.
-  local outcome=1 attempt
-  for attempt in 1 2 3 4 5; do
+  # The window manager grabs its keys again a moment after the change; a key
+  # typed within that moment is lost to it, with or without winhop. What must
+  # not be is a shortcut that stays dead: typed again, it acts.
+  local outcome=1 try
+  for try in 1 2 3; do
     xdotool key "$WM_SUPER_KEYS"
-    HARNESS_TIMEOUT=2 harness_try eval "$WM_SUPER_EFFECT" && { outcome=0; break; }
+    if HARNESS_TIMEOUT=$((HARNESS_TIMEOUT / 3 + 1)) harness_try eval "$WM_SUPER_EFFECT"; then
+      outcome=0
+      break
+    fi
   done
   setxkbmap us
   ((outcome == 0)) || fail "$WM_SUPER_KEYS did nothing after two keymap changes"
+}
+
+# The keymap changes while Super is held and a key string is half typed (the
+# window manager drops and grabs its keys again meanwhile): the string goes
+# on, and the keys after it reach the focused client.
+check_keymap_mid_string() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client log 1; local log=$CLIENT_WINDOW
+  start_winhop
+  focus_window "$one"; bind_focused a v
+  focus_window "$log"
+  step "Super+A, setxkbmap de, V"
+  xdotool keydown super key a
+  setxkbmap de
+  xdotool key v
+  release_super
+  local outcome=0
+  harness_try focused "$one" || outcome=1
+  setxkbmap us
+  ((outcome == 0)) || fail "Super+A V did not switch across the keymap change (focused: $(xdotool getwindowfocus -f 2>/dev/null))"
+  step "keys after it reach the client"
+  focus_window "$log"
+  xdotool key x
+  harness_wait "x to reach the client" key_arrived 53
+  winhop_alive || fail "winhop ended"
+}
+
+# A window that sets no property at all (no name, class, hints or pid) is
+# bound under the pointer and switched to like any other.
+check_bare_window() {
+  wm_client log 0; local log=$CLIENT_WINDOW
+  step "start a window without any property"
+  harness_spawn bare "$(build_dir)/tests/desktop/x_probe" bare 680 40
+  harness_wait "the bare window to be listed" grep -q '^ready' "$HARNESS_DIR/bare.out"
+  local bare; bare=$(awk '/^ready/ {print $2; exit}' "$HARNESS_DIR/bare.out")
+  harness_wait "the bare window to be shown" viewable "$bare"
+  start_winhop
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$bare")"
+  step "Super+Control+Q over it"
+  move_pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool keydown super keydown ctrl
+  harness_wait "the overlay" overlay_viewable
+  xdotool key q
+  xdotool keyup ctrl keyup super
+  harness_wait "the overlay to go" overlay_hidden
+  focus_window "$log"
+  step "Super+Q switches to it"
+  switch_to q; wait_focused "$bare"
+  step "keys after it reach the client"
+  focus_window "$log"
+  xdotool key x
+  harness_wait "x to reach the client" key_arrived 53
+  winhop_alive || fail "winhop ended"
 }

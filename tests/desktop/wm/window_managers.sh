@@ -49,7 +49,8 @@ wm_define_icewm() {
 }
 wm_define_metacity() {
   WM_PROGRAM=metacity WM_COMMAND=(metacity)
-  WM_SUPER_KEYS=super+Next WM_SUPER_EFFECT="current_desktop_is 1" WM_SUPER_CHORD="117 0x40"
+  # (Typed twice, it goes on to the next workspace.)
+  WM_SUPER_KEYS=super+Next WM_SUPER_EFFECT="current_desktop_not 0" WM_SUPER_CHORD="117 0x40"
 }
 wm_define_marco() {
   WM_PROGRAM=marco WM_COMMAND=(marco)
