@@ -18,9 +18,16 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 // xkb.h names a member after a C++ keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <unistd.h>
 
