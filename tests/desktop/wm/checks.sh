@@ -103,8 +103,10 @@ check_overlay_pixels() {
   bind_focused a
   local x y w h
   read -r x y w h <<<"$(window_geometry "$target")"
-  local red="179 26 26"
-  compositor_running && red="126 60 41"
+  # Opaque red without a compositor, red over the window's green with one.
+  # Some window managers (marco) composite on their own, and may start doing
+  # so only after the overlay was made: either red will do.
+  local red="179 26 26" red_over="126 60 41"
   step "Super+Shift shows the overlay"
   xdotool keydown super keydown shift
   harness_wait "the overlay" overlay_viewable
@@ -125,9 +127,13 @@ check_overlay_pixels() {
   step "red at its corners"
   # A compositor paints after the map: poll the screen until it has.
   local shot="$HARNESS_DIR/overlay.png"
-  red_at() { screenshot "$shot" && colour_near "$(pixel "$shot" "$1" "$2")" "$red" 6; }
-  harness_wait "$red at the top-left corner" red_at $((x + 3)) $((y + 3))
-  harness_wait "$red at the bottom-right corner" red_at $((x + w - 4)) $((y + h - 4))
+  red_at() {
+    screenshot "$shot" || return 1
+    local got; got=$(pixel "$shot" "$1" "$2")
+    colour_near "$got" "$red" 6 || colour_near "$got" "$red_over" 6
+  }
+  harness_wait "red at the top-left corner" red_at $((x + 3)) $((y + 3))
+  harness_wait "red at the bottom-right corner" red_at $((x + w - 4)) $((y + h - 4))
   xdotool keyup shift keyup super
   harness_wait "the overlay to go" overlay_hidden
 }
