@@ -28,7 +28,7 @@ LinuxHost::LinuxHost(XConnection& x, ShellServices& shell, const HostLog& log)
       windows_(x, mirror_, log),
       accessibility_(x, windows_, mirror_),
       processes_(procTable_, windows_, mirror_, displayName(), static_cast<unsigned>(::getuid())),
-      superKeyWatch_(x, log, shell.alerts(), [this] { return events_.holdingKeys(); }),
+      superKeyWatch_(x, mirror_, log, shell.alerts(), [this] { return events_.holdingKeys(); }),
       events_(
           x, log,
           [this](std::uint8_t keycode) {

@@ -44,25 +44,10 @@ bool SuperKeyWatch::keyboardGrabbedByOther() {
     return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED || grab->status == XCB_GRAB_STATUS_FROZEN;
 }
 
-std::string SuperKeyWatch::windowManagerName() {
-    if (!x_.ewmhReady()) return {};
-    xcb_ewmh_connection_t* ewmh = x_.ewmh();
-    xcb_window_t check = XCB_NONE;
-    if (!xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, x_.root()), &check,
-                                                nullptr))
-        return {};
-    xcb_ewmh_get_utf8_strings_reply_t name;
-    if (!xcb_ewmh_get_wm_name_reply(ewmh, xcb_ewmh_get_wm_name(ewmh, check), &name, nullptr)) return {};
-    std::string out(name.strings, name.strings_len);
-    xcb_ewmh_get_utf8_strings_reply_wipe(&name);
-    while (!out.empty() && out.back() == '\0') out.pop_back();
-    return out;
-}
-
 void SuperKeyWatch::tell(const std::string& typeName) {
     if (told_) return;
     told_ = true;
-    const SuperKeyAdvice advice = superKeyAdvice(windowManagerName(), typeName);
+    const SuperKeyAdvice advice = superKeyAdvice(mirror_.windowManagerName(), typeName);
     log_.warn(advice.message + " " + advice.informative);
     Alert alert;
     alert.messageText = utf16FromUtf8(advice.message);

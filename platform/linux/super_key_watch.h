@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/toolkit.h"
+#include "platform/linux/desktop_mirror.h"
 #include "platform/linux/host_log.h"
 #include "platform/linux/x_connection.h"
 
@@ -21,8 +22,10 @@ class SuperKeyWatch {
 public:
     // `ourGrabsActive` tells whether we hold key grabs now: trying to grab the
     // keyboard then would end our own grab of a frozen key.
-    SuperKeyWatch(XConnection& x, const HostLog& log, Alerts& alerts, std::function<bool()> ourGrabsActive)
-        : x_(x), log_(log), alerts_(alerts), ourGrabsActive_(std::move(ourGrabsActive)) {}
+    // The window manager is named as the mirror of the desktop knows it.
+    SuperKeyWatch(XConnection& x, const DesktopMirror& mirror, const HostLog& log, Alerts& alerts,
+                  std::function<bool()> ourGrabsActive)
+        : x_(x), mirror_(mirror), log_(log), alerts_(alerts), ourGrabsActive_(std::move(ourGrabsActive)) {}
 
     void grabRefused(const std::string& typeName);
     void heldWithoutOurGrab(const std::string& typeName);
@@ -31,9 +34,9 @@ public:
 private:
     void tell(const std::string& typeName);
     bool keyboardGrabbedByOther();
-    std::string windowManagerName();
 
     XConnection& x_;
+    const DesktopMirror& mirror_;
     const HostLog& log_;
     Alerts& alerts_;
     std::function<bool()> ourGrabsActive_;

@@ -76,20 +76,25 @@ check_two_keys() {
   switch_to a z; wait_focused "$two"
 }
 
+# Binds KEY to WINDOW with Super+Control, the pointer moved to its middle.
+bind_under_pointer() {
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$1")"
+  move_pointer_to $((x + w / 2)) $((y + h / 2))
+  xdotool keydown super keydown ctrl
+  harness_wait "the overlay" overlay_viewable
+  xdotool key "$2"
+  xdotool keyup ctrl keyup super
+  harness_wait "the overlay to go" overlay_hidden
+}
+
 # Super+Control binds the window under the pointer, focused or not.
 check_under_pointer() {
   wm_client under 0; local under=$CLIENT_WINDOW
   wm_client other 1; local other=$CLIENT_WINDOW
   start_winhop
-  local x y w h
-  read -r x y w h <<<"$(window_geometry "$under")"
   step "Super+Control+V over the unfocused window"
-  move_pointer_to $((x + w / 2)) $((y + h / 2))
-  xdotool keydown super keydown ctrl
-  harness_wait "the overlay" overlay_viewable
-  xdotool key v
-  xdotool keyup ctrl keyup super
-  harness_wait "the overlay to go" overlay_hidden
+  bind_under_pointer "$under" v
   focus_window "$other"
   step "Super+V switches to it"
   switch_to v; wait_focused "$under"
@@ -237,15 +242,8 @@ check_bare_window() {
   local bare; bare=$(awk '/^ready/ {print $2; exit}' "$HARNESS_DIR/bare.out")
   harness_wait "the bare window to be shown" viewable "$bare"
   start_winhop
-  local x y w h
-  read -r x y w h <<<"$(window_geometry "$bare")"
   step "Super+Control+Q over it"
-  move_pointer_to $((x + w / 2)) $((y + h / 2))
-  xdotool keydown super keydown ctrl
-  harness_wait "the overlay" overlay_viewable
-  xdotool key q
-  xdotool keyup ctrl keyup super
-  harness_wait "the overlay to go" overlay_hidden
+  bind_under_pointer "$bare" q
   focus_window "$log"
   step "Super+Q switches to it"
   switch_to q; wait_focused "$bare"
