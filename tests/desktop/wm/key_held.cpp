@@ -5,7 +5,8 @@
 //
 // KEYCODE is an X keycode (11 for "2" on a pc105 keyboard), MODIFIERS an X
 // modifier mask (0x40 for Mod4, where Super is). What it grabs it lets go of
-// at once.
+// at once, and it holds the server meanwhile: a client grabbing the same chord
+// at that moment would be refused and, like most programs, never ask again.
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -18,11 +19,13 @@ int main(int argc, char** argv) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) return 2;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_grab_server(c);
     xcb_generic_error_t* error = xcb_request_check(
         c, xcb_grab_key_checked(c, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     const bool held = error && error->error_code == XCB_ACCESS;
     if (!error) xcb_ungrab_key(c, code, root, modifiers);
     std::free(error);
+    xcb_ungrab_server(c);
     xcb_flush(c);
     xcb_disconnect(c);
     return held ? 0 : 1;

@@ -115,7 +115,19 @@ wm_start() {
   HOME="$HARNESS_DIR/home" harness_spawn "$1" "${WM_COMMAND[@]}"
   harness_wait "$1 to manage the screen" eval "$WM_READY"
   # Its keys are grabbed a moment after it says it runs.
-  [ -z "$WM_SUPER_CHORD" ] || harness_wait "$1 to hold $WM_SUPER_KEYS" key_held_by_other $WM_SUPER_CHORD
+  if [ -n "$WM_SUPER_CHORD" ] && ! harness_try key_held_by_other $WM_SUPER_CHORD; then
+    fail "timed out waiting for $1 to hold $WM_SUPER_KEYS; $(wm_said "$1" sxhkd)"
+  fi
+}
+
+# What the programs NAME... wrote on stderr, last lines first, for a failure.
+wm_said() {
+  local name said
+  for name in "$@"; do
+    [ -e "$HARNESS_DIR/$name.err" ] || continue
+    said=$(tail -n 3 "$HARNESS_DIR/$name.err" | tr '\n' ' ')
+    echo -n "$name said: ${said:-nothing}. "
+  done
 }
 
 root_cardinal() { xprop -root -notype "$1" 2>/dev/null | awk -F' = ' 'NF == 2 {print $2}'; }
