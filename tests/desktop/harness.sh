@@ -34,7 +34,15 @@ HARNESS_PIDS=()
 HARNESS_SKIP=77
 . "$HARNESS_SOURCE/wm/window_managers.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What winhop said is the first thing to read when a desktop test fails.
+  if [ -s "${HARNESS_DIR:-/nonexistent}/winhop.err" ]; then
+    echo "winhop's stderr ended:" >&2
+    tail -n 15 "$HARNESS_DIR/winhop.err" | sed 's/^/  /' >&2
+  fi
+  exit 1
+}
 pass() { echo "ok: $*"; }
 skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
 
@@ -137,6 +145,9 @@ desktop_start() {
     harness_spawn openbox openbox --config-file "$rc"
     harness_wait "openbox to manage the screen" wm_running
   fi
+  # It says so before it has finished starting: openbox, for one, drops a
+  # window mapped then. A window it manages shows that it takes them.
+  harness_wait "${wm:-openbox} to manage a window" "$(build_dir)/tests/desktop/x_probe" manages 500
   if [ -n "$compositor" ]; then
     harness_spawn xcompmgr xcompmgr
     harness_wait "the compositor" compositor_running

@@ -20,6 +20,9 @@ wait "$second"; status=$?
 [ $status = 0 ] || fail "the second winhop ended with $status: $(cat "$HARNESS_DIR/second.err")"
 [ ! -s "$HARNESS_DIR/second.ready" ] || fail "the second winhop grabbed keys"
 winhop_alive || fail "the first winhop died"
+# The window manager may still name the alert, gone, as the active window:
+# Super+Shift binds what it names at the press.
+activate "$two"
 bind_focused a
 activate "$one"
 hold_super_and_type a; release_super; wait_active "$two"

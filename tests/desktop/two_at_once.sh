@@ -42,6 +42,9 @@ wait "$newer"; status=$?
 kill -0 "$older" 2>/dev/null || fail "the older winhop died: $(cat "$HARNESS_DIR/$older_name.err")"
 
 WINHOP_PID=$older
+# The window manager may still name the alert, gone, as the active window:
+# Super+Shift binds what it names at the press.
+activate "$two"
 bind_focused a
 activate "$one"
 hold_super_and_type a; release_super; wait_active "$two"

@@ -8,6 +8,12 @@
 //                              property at all (no name, class, hints or
 //                              pid), prints "ready 0x..." once the window
 //                              manager lists it, and keeps it until stopped
+//   x_probe manages MS         maps a small window and exits 0 once the window
+//                              manager has taken it (set WM_STATE on it), 1
+//                              if it has not within MS milliseconds; the
+//                              window goes either way. A window manager that
+//                              says it runs may still drop a window mapped
+//                              while it starts up
 //   x_probe held [--down] MOD... KEY
 //                              presses the modifier keys (unless --down: they
 //                              are held already) and KEY (X keycodes) through
@@ -111,6 +117,25 @@ int bare(xcb_connection_t* c, xcb_screen_t* screen, int x, int y) {
     return 0;
 }
 
+int manages(xcb_connection_t* c, xcb_screen_t* screen, int ms) {
+    const xcb_atom_t state = atom(c, "WM_STATE");
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 40, 30, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c, w);
+    bool taken = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!taken && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) {
+        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, state, 0, 2), nullptr);
+        taken = reply && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        if (!taken) usleep(10000);
+    }
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    return taken ? 0 : 1;
+}
+
 std::uint8_t heldMods(xcb_connection_t* c) {
     auto* state = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
     const std::uint8_t mods = state ? state->mods : 0;
@@ -148,7 +173,8 @@ int held(xcb_connection_t* c, xcb_window_t root, const std::vector<std::uint8_t>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_probe owner SELECTION | windows N | bare X Y | held MOD... KEY\n");
+        std::fprintf(stderr,
+                     "usage: x_probe owner SELECTION | windows N | bare X Y | manages MS | held MOD... KEY\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -161,6 +187,8 @@ int main(int argc, char** argv) {
         status = windows(c, screen, std::atoi(argv[2]));
     } else if (!std::strcmp(argv[1], "bare") && argc >= 4) {
         status = bare(c, screen, std::atoi(argv[2]), std::atoi(argv[3]));
+    } else if (!std::strcmp(argv[1], "manages")) {
+        status = manages(c, screen, std::atoi(argv[2]));
     } else if (!std::strcmp(argv[1], "held")) {
         const bool down = !std::strcmp(argv[2], "--down");
         std::vector<std::uint8_t> keys;
