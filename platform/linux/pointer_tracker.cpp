@@ -5,12 +5,6 @@ namespace winhop::linux_host {
 PointerTracker::PointerTracker(XConnection& x, std::function<void()> moved)
     : x_(x), moved_(std::move(moved)) {}
 
-void PointerTracker::motion() {
-    motionSeen_ = true;
-    if (asking_) askAgain_ = true;
-    else ask();
-}
-
 void PointerTracker::refresh() {
     if (asking_) askAgain_ = true;
     else ask();
@@ -24,8 +18,7 @@ void PointerTracker::ask() {
             asking_ = false;
             const ScreenPoint before = position_;
             if (reply) position_ = {double(reply->root_x), double(reply->root_y)};
-            const bool moved = motionSeen_ || before.x != position_.x || before.y != position_.y;
-            motionSeen_ = false;
+            const bool moved = before.x != position_.x || before.y != position_.y;
             if (askAgain_) {
                 askAgain_ = false;
                 ask();

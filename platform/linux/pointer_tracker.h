@@ -8,22 +8,18 @@
 namespace winhop::linux_host {
 
 // Where the pointer is, known without waiting for the server. Key events
-// carry it; otherwise a QueryPointer goes out (when a raw-motion burst was
-// read, or when a set modifier went down after the pointer had been moving
-// unwatched) and its reply is taken whenever it arrives. One query is out at
-// a time; motion seen meanwhile asks again once the reply is in, so a long
-// move costs one query per round trip, not one per motion event.
+// carry it; otherwise a QueryPointer goes out (polled while the position
+// matters) and its reply is taken whenever it arrives. One query is out at a
+// time; a refresh asked meanwhile goes out once the reply is in.
 class PointerTracker {
 public:
-    // `moved` is told when a reply says the pointer moved (or motion was
-    // seen): the logic's pointer move, delivered with a fresh position.
+    // `moved` is told when a reply says the pointer moved: the logic's
+    // pointer move, delivered with a fresh position.
     PointerTracker(XConnection& x, std::function<void()> moved);
 
     ScreenPoint position() const { return position_; }
     // What a key event or a blocking read at start-up said.
     void seen(int x, int y) { position_ = {double(x), double(y)}; }
-    // Raw motion was read: a move is due once the position is known.
-    void motion();
     // The pointer may have moved unwatched: ask, and tell only if it did.
     void refresh();
     std::uint64_t queries() const { return queries_; }
@@ -35,7 +31,6 @@ private:
     std::function<void()> moved_;
     ScreenPoint position_;
     bool asking_ = false;
-    bool motionSeen_ = false;  // a move is owed to the logic
     bool askAgain_ = false;
     std::uint64_t queries_ = 0;
 };

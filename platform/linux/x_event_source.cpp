@@ -46,6 +46,9 @@ private:
 
 std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
 
+// How often the pointer is asked for while its moves matter: once a frame.
+constexpr int kPointerPollMs = 16;
+
 constexpr std::uint32_t kButtonEvents =
     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
 
@@ -63,6 +66,9 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
     if (!QAbstractEventDispatcher::instance()) return;
     notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    pointerPoll_ = std::make_unique<QTimer>();
+    pointerPoll_->setInterval(kPointerPollMs);
+    QObject::connect(pointerPoll_.get(), &QTimer::timeout, [this] { pollPointer(); });
     // What arrived while a reply was awaited is queued without waking the
     // socket: look before the loop sleeps.
     beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
@@ -71,6 +77,7 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
 
 XEventSource::~XEventSource() {
     QObject::disconnect(beforeSleep_);
+    pointerPoll_.reset();
     notifier_.reset();
     if (!x_.broken()) keyGrabs_.release();
 }
@@ -125,7 +132,6 @@ bool XEventSource::selectXInput() {
         std::uint32_t bits;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, kButtonEvents};
     if (x_.failed(xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.head))) return false;
-    motionSelected_ = false;
 
     // Buttons already held when we start, and where the pointer is.
     const auto pointer = x_.wait(xcb_query_pointer_reply, xcb_query_pointer(c, x_.root()));
@@ -134,7 +140,7 @@ bool XEventSource::selectXInput() {
         for (std::uint32_t button = 1; button <= 5; ++button)
             if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1))) buttonsHeld_.insert(button);
     }
-    selectMotion();
+    followPointer();
     return true;
 }
 
@@ -164,40 +170,34 @@ void XEventSource::followTypeModifier(std::uint64_t typeMask) {
 
 void XEventSource::followSetModifiers(std::uint64_t setMask) {
     setMask_ = setMask;
-    selectMotion();
+    followPointer();
 }
 
 void XEventSource::overlayShown(bool shown) {
     overlayShown_ = shown;
-    selectMotion();
+    followPointer();
 }
 
-void XEventSource::selectMotion() {
-    // A change of the root's XInput mask makes the server walk the whole
-    // window tree (about 30 ms with 2,000 managed windows under openbox):
-    // made once the events at hand, a grabbed key among them, are answered.
-    if (motionScheduled_ || !notifier_) return;
-    motionScheduled_ = true;
-    QTimer::singleShot(0, notifier_.get(), [this] {
-        motionScheduled_ = false;
-        applyMotionSelection();
-    });
-}
-
-void XEventSource::applyMotionSelection() {
-    if (!xinputOpcode_ || x_.broken()) return;
+void XEventSource::followPointer() {
+    // Polled, not selected: changing the root's XInput mask makes the server
+    // walk the whole window tree (30 to 50 ms with 2,000 windows under
+    // openbox), during which every key waits; a QueryPointer costs a tenth of
+    // a millisecond there.
+    if (!pointerPoll_) return;
     const bool wanted = (heldFlags_ & setMask_) != 0 || overlayShown_;
-    if (wanted == motionSelected_) return;
-    motionSelected_ = wanted;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           kButtonEvents | (wanted ? std::uint32_t{XCB_INPUT_XI_EVENT_MASK_RAW_MOTION} : 0u)};
-    xcb_input_xi_select_events(x_.get(), x_.root(), 1, &mask.head);
-    xcb_flush(x_.get());
-    // Unwatched, the pointer may have gone anywhere since.
-    if (wanted) pointer_.refresh();
+    if (wanted == pointerPoll_->isActive()) return;
+    if (wanted) {
+        pointerPoll_->start();
+        // Unwatched, the pointer may have gone anywhere since.
+        pollPointer();
+    } else {
+        pointerPoll_->stop();
+    }
+}
+
+void XEventSource::pollPointer() {
+    // A drag moves no window of ours: moves are not told while a button is held.
+    if (buttonsHeld_.empty() && !x_.broken()) pointer_.refresh();
 }
 
 void XEventSource::applyGrabs() {
@@ -238,13 +238,6 @@ void XEventSource::drain() {
         // mirror sees every change in the server's order.
         x_.takeRepliesUpTo(event->full_sequence);
         x_.tell(*event);
-        const auto type = event->response_type & 0x7f;
-        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
-        if (type == XCB_GE_GENERIC && generic->extension == xinputOpcode_ &&
-            generic->event_type == XCB_INPUT_RAW_MOTION) {
-            if (buttonsHeld_.empty() && motionSelected_) pointer_.motion();
-            continue;
-        }
         dispatch(*event);
     }
     x_.takeReplies();
@@ -335,7 +328,7 @@ void XEventSource::onModifierPress(const xcb_key_press_event_t& event) {
         mods_ = static_cast<std::uint8_t>(mods_ | typeModifier_);
         heldFlags_ = reportedFlags();
         deliver({EventType::FlagsChanged, heldFlags_, 0});
-        selectMotion();
+        followPointer();
     }
 }
 
@@ -377,7 +370,7 @@ void XEventSource::onXkb(const xcb_generic_event_t& event) {
             if (!(state.changed & kModifierParts)) return;
             lockedMods_ = state.lockedMods;
             onModifierState(state.mods);
-            selectMotion();
+            followPointer();
             return;
         }
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:

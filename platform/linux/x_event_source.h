@@ -13,6 +13,7 @@
 #include "window_access/event_services.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace winhop::linux_host {
 
@@ -22,8 +23,9 @@ namespace winhop::linux_host {
 // passive key grabs bring the key-downs made while the type modifier is held.
 // Every grabbed key-down is answered, as soon as the logic has decided:
 // swallowed (SyncKeyboard, so that a later key can still be replayed) or
-// passed on to the focused client (ReplayKeyboard). Raw motion is selected only while it matters: while a set
-// modifier is held, or the overlay is on the screen (a move then hides it).
+// passed on to the focused client (ReplayKeyboard). The pointer is polled only
+// while its moves matter: while a set modifier is held, or the overlay is on
+// the screen (a move then hides it).
 class XEventSource : public EventServices {
 public:
     // What the grabs need to tell the person: the log, the label of a key (for
@@ -49,7 +51,7 @@ public:
     // Grabs beyond the type modifier's own keys are held: it is held now.
     bool holdingKeys() const { return keyGrabs_.holding(); }
 
-    // The set modifiers' event-flag masks: raw motion is selected while one is held.
+    // The set modifiers' event-flag masks: the pointer is followed while one is held.
     void followSetModifiers(std::uint64_t setMask);
     void overlayShown(bool shown);
 
@@ -73,8 +75,8 @@ private:
     void onXkb(const xcb_generic_event_t& event);
     void onXInput(const xcb_generic_event_t& event);
     EventDisposition deliver(const Event& event);
-    void selectMotion();
-    void applyMotionSelection();
+    void followPointer();
+    void pollPointer();
     void lost();
 
     XConnection& x_;
@@ -101,10 +103,9 @@ private:
     bool draining_ = false;
     std::uint64_t setMask_ = 0;
     bool overlayShown_ = false;
-    bool motionSelected_ = false;
-    bool motionScheduled_ = false;
     bool mappingChanged_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> pointerPoll_;
     QMetaObject::Connection beforeSleep_;
 };
 

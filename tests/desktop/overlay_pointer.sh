@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under Super+control the overlay is 400 by 200 just above the pointer and
-# follows it as it moves (XTest relative motion: raw motion events). Without a
+# follows it as it moves (XTest relative motion). Without a
 # compositor the clear style leaves only the text on the screen.
 set -u
 here=$(dirname "$0")

@@ -23,8 +23,8 @@ activate() {
 hold_super_and_type() { xdotool keydown super; xdotool key "$@"; }
 release_super() { xdotool keyup super; }
 
-# The pointer moves by XTest motion, which makes raw motion events (a warp
-# makes none).
+# The pointer moves by XTest motion, as a person's mouse would (a warp
+# makes no motion events).
 move_pointer_to() {
   local x=$1 y=$2 now
   now=$(xdotool getmouselocation --shell | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} END {print x, y}')
