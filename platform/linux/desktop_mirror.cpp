@@ -260,14 +260,6 @@ std::optional<WindowId> DesktopMirror::clientAt(double x, double y) const {
     return std::nullopt;
 }
 
-bool DesktopMirror::activeAndOnTop(WindowId window) const {
-    if (active() != window) return false;
-    const std::vector<WindowId> order = clientsBottomToTop();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (viewable(*it)) return *it == window;
-    return false;
-}
-
 std::optional<std::string> DesktopMirror::title(WindowId window) const {
     const Client* c = client(window);
     if (!c) return std::nullopt;

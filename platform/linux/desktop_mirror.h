@@ -135,8 +135,6 @@ public:
     bool viewable(WindowId window) const;
     // The topmost viewable client whose frame holds the point.
     std::optional<WindowId> clientAt(double x, double y) const;
-    // Active, and the topmost viewable client.
-    bool activeAndOnTop(WindowId window) const;
     // _NET_WM_NAME, else WM_NAME; none before either is read or when neither is set.
     std::optional<std::string> title(WindowId window) const;
     const std::vector<WindowId>& clientList() const { return clientList_; }

@@ -32,10 +32,9 @@ bool XWindows::needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_
     // One switch raises, brings the application forward and raises again:
     // three asks for the same thing while one event is handled. The window
     // manager, busy with the first, only takes longer over the others.
+    // What the mirror shows active is asked for all the same: a click the
+    // window manager has not yet got to may be about to change it.
     if (window == doneFor && doneAt == x_.handling()) return true;
-    // What the desktop already shows needs no asking; what the mirror does
-    // not show yet (a request on its way) is asked again.
-    if (mirror_.activeAndOnTop(window)) return true;
     doneFor = window;
     doneAt = x_.handling();
     return false;

@@ -32,7 +32,7 @@ public:
     xcb_window_t lastActivated() const { return lastActivated_; }
 
 private:
-    // Already done for this event, or already so on the desktop.
+    // Already asked while this event is handled.
     bool needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_t& doneAt) const;
     void enterAsThePointerWould(xcb_window_t window);
 

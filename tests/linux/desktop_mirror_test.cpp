@@ -165,17 +165,12 @@ TEST(DesktopMirror, AWindowWithoutAnyPropertyHasAClearAnswer) {
     EXPECT_EQ(d.mirror.title(2), std::nullopt);  // no client
 }
 
-TEST(DesktopMirror, ActiveAndOnTopOnlyWhenBoth) {
+TEST(DesktopMirror, TheRootActiveMeansNoneIs) {
     Framed d;
     d.frame(0x10, 1, {0, 0, 10, 10});
-    d.frame(0x20, 2, {0, 0, 10, 10});
-    d.frame(0x30, 3, {0, 0, 10, 10}, false);  // on another workspace
-    d.list({1, 2, 3});
+    d.list({1});
     d.mirror.setActive(1);
-    EXPECT_FALSE(d.mirror.activeAndOnTop(1));  // 2 is above it
-    EXPECT_FALSE(d.mirror.activeAndOnTop(2));  // on top, not active
-    d.mirror.setActive(2);
-    EXPECT_TRUE(d.mirror.activeAndOnTop(2));
+    EXPECT_EQ(d.mirror.active(), 1u);
     d.mirror.setActive(kRoot);
     EXPECT_EQ(d.mirror.active(), std::nullopt);
 }
