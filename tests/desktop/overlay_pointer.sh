@@ -39,3 +39,13 @@ harness_wait "the overlay to go" overlay_hidden
 start_client other --label Other; other=$CLIENT_WINDOW
 hold_super_and_type u; release_super; wait_active "$under"
 pass "Super+Control+U bound the window under the pointer"
+
+# The companion's overlay stays up until the pointer moves, which is then
+# followed only because the overlay shows.
+"$(build_dir)/winhopctl" see || fail "winhopctl see failed"
+harness_wait "the overlay from see" overlay_viewable
+sleep 0.3
+overlay_viewable || fail "the overlay from see went with the pointer still"
+xdotool mousemove_relative -- 30 30
+harness_wait "the overlay from see to go as the pointer moves" overlay_hidden
+pass "the overlay from see goes when the pointer moves"
