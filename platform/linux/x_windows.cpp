@@ -31,9 +31,9 @@ bool XWindows::compositorRunning() {
 bool XWindows::needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_t& doneAt) const {
     // One switch raises, brings the application forward and raises again:
     // three asks for the same thing while one event is handled. The window
-    // manager, busy with the first, only takes longer over the others.
-    // What the mirror shows active is asked for all the same: a click the
-    // window manager has not yet got to may be about to change it.
+    // manager, busy with the first, only takes longer over the others. A
+    // window the mirror shows active is asked for all the same: a click the
+    // window manager has not got to yet may be about to change that.
     if (window == doneFor && doneAt == x_.handling()) return true;
     doneFor = window;
     doneAt = x_.handling();

@@ -120,7 +120,7 @@ wm_start() {
   fi
 }
 
-# What the programs NAME... wrote on stderr, last lines first, for a failure.
+# The last lines each of the programs NAME... wrote on stderr, for a failure.
 wm_said() {
   local name said
   for name in "$@"; do
