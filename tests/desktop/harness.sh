@@ -189,7 +189,19 @@ start_winhop() {
   "$(build_dir)/winhop" --ready-fd 5 ${WINHOP_ARGS:-} "$@" 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
   WINHOP_PID=$!
   harness_track "$WINHOP_PID"
-  harness_wait "winhop to grab its keys" grep -q '^ready' "$ready"
+  harness_try grep -q '^ready' "$ready" || fail "timed out waiting for winhop to grab its keys; $(winhop_state)"
+}
+
+# Whether winhop still runs and, if so, where each of its threads waits.
+winhop_state() {
+  if ! kill -0 "$WINHOP_PID" 2>/dev/null; then
+    wait "$WINHOP_PID" 2>/dev/null
+    echo "it ended with status $?"
+    return
+  fi
+  echo "it runs; its threads:"
+  command -v gdb >/dev/null || return
+  gdb -batch -p "$WINHOP_PID" -ex 'thread apply all bt 12' 2>/dev/null | grep -E '^(#|Thread)' | head -n 60
 }
 
 winhop_alive() { kill -0 "$WINHOP_PID" 2>/dev/null; }

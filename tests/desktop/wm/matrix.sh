@@ -53,6 +53,8 @@ for check in "${checks[@]}"; do
     echo "$wm $check: known failure: $reason ($why)"
   else
     echo "$wm $check: FAIL: ${why:-exit $outcome}"
+    # All the check said of it, winhop's stderr among it (see fail()).
+    grep -v '^step: ' "$HARNESS_DIR/check_$check.err" | sed 's/^/  /'
     failed+=("$check")
   fi
 done
