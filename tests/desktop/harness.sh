@@ -122,6 +122,8 @@ desktop_start() {
   trap desktop_stop EXIT
   trap 'exit 130' INT TERM
   export XDG_RUNTIME_DIR="$HARNESS_DIR/runtime" XDG_CONFIG_HOME="$HARNESS_DIR/config"
+  # A login sets SHELL; a CI job may not, and sxhkd, for one, quits without it.
+  export SHELL="${SHELL:-/bin/sh}"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 
   # Xvfb picks a free display and writes its number when it accepts clients.
