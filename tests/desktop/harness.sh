@@ -149,7 +149,9 @@ desktop_start() {
   fi
   # It says so before it has finished starting: openbox, for one, drops a
   # window mapped then. A window it manages shows that it takes them.
-  harness_wait "${wm:-openbox} to manage a window" "$(build_dir)/tests/desktop/x_probe" manages 500
+  if [ -z "$wm" ] || [ -n "$WM_PROBE" ]; then
+    harness_wait "${wm:-openbox} to manage a window" "$(build_dir)/tests/desktop/x_probe" manages 500
+  fi
   if [ -n "$compositor" ]; then
     harness_spawn xcompmgr xcompmgr
     harness_wait "the compositor" compositor_running

@@ -4,7 +4,8 @@
 # questions to the server. Measured as a person binds: Super and Control
 # held, the overlay up over the window under the pointer, then U; the time
 # from the key to its answer, the median of a few tries, against the same
-# figure in the same test before the windows came.
+# figure in the same test before the windows came; and, counted by winhop
+# itself, no reply awaited while a key was held.
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -13,7 +14,7 @@ desktop_start
 
 probe="$(build_dir)/tests/desktop/x_probe"
 start_client under --label Under --size 600x400; under=$CLIENT_WINDOW
-start_winhop
+start_winhop --verbose
 read -r x y w h <<<"$(window_geometry "$under")"
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 
@@ -36,9 +37,20 @@ activate "$under"
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 crowded=$(held_median)
 pass "held ${crowded} ms with 2,000 windows more"
-# Generous, for a loaded machine: the benchmark has the real figures.
-awk -v a="$alone" -v c="$crowded" 'BEGIN { exit !(c <= 5 * a + 2) }' ||
+# Generous, for a machine busy with other desktops: a question to the server
+# per window held it 50-90 ms, while the server's own extra work over
+# 2,000 windows, with no such question, can reach a few ms under that load.
+# The benchmark has the real figures.
+awk -v a="$alone" -v c="$crowded" 'BEGIN { exit !(c <= 5 * a + 20) }' ||
   fail "the keyboard is held ${crowded} ms with 2,000 windows, ${alone} ms without"
 hold_super_and_type u; release_super; wait_active "$under"
 winhop_alive || fail "winhop died"
 pass "Super+U still switches"
+
+# A clean quit, so that winhop says its counts.
+"$(build_dir)/winhopctl" quit >/dev/null 2>&1 || fail "winhopctl quit failed"
+harness_wait "winhop to quit" eval '! winhop_alive'
+counts=$(grep -o 'replies awaited: [0-9]*, while a key was held: [0-9]*' "$HARNESS_DIR/winhop.err" | tail -n1)
+[ -n "$counts" ] || fail "winhop said no count of the replies it awaited"
+[[ $counts == *"while a key was held: 0" ]] || fail "winhop waited on the server while a key was held: $counts"
+pass "$counts"

@@ -14,6 +14,8 @@
 #   WM_SUPER_CHORD   "KEYCODE MODMASK" of that shortcut: it is ready once
 #                 its window manager holds it
 #   WM_SUPER_NONE    why there is no such shortcut to try
+#   WM_PROBE      empty when the harness must not try a window of its own
+#                 before the tests start (it does by default)
 # and may define wm_prepare, run before it starts.
 
 WINDOW_MANAGERS=(openbox i3 xfwm4 fluxbox icewm metacity marco awesome herbstluftwm bspwm jwm fvwm
@@ -95,6 +97,11 @@ wm_define_spectrwm() {
 }
 wm_define_wmaker() {
   WM_PROGRAM=wmaker WM_COMMAND=(wmaker)
+  # The harness's probe, a window mapped and destroyed at once, now and then
+  # left it holding the server grabbed for good, every client after it
+  # waiting (6 matrix runs in 75; none in 80 without the probe). The probe
+  # is left out; the work area is the last thing it sets while starting.
+  WM_READY="wm_running && root_has _NET_WORKAREA" WM_PROBE=
   WM_SUPER_NONE="its stock WindowMaker defaults bind no Super key"
 }
 wm_define_dwm() {
@@ -104,7 +111,7 @@ wm_define_dwm() {
 
 wm_define() {
   declare -F "wm_define_$1" >/dev/null || fail "no window manager called $1 (known: ${WINDOW_MANAGERS[*]})"
-  WM_NAME=$1 WM_READY=wm_running WM_SUPER_KEYS= WM_SUPER_EFFECT= WM_SUPER_CHORD= WM_SUPER_NONE=
+  WM_NAME=$1 WM_READY=wm_running WM_PROBE=1 WM_SUPER_KEYS= WM_SUPER_EFFECT= WM_SUPER_CHORD= WM_SUPER_NONE=
   "wm_define_$1"
 }
 
@@ -133,6 +140,7 @@ wm_said() {
 root_cardinal() { xprop -root -notype "$1" 2>/dev/null | awk -F' = ' 'NF == 2 {print $2}'; }
 current_desktop_is() { [ "$(root_cardinal _NET_CURRENT_DESKTOP)" = "$1" ]; }
 current_desktop_not() { local d; d=$(root_cardinal _NET_CURRENT_DESKTOP); [ -n "$d" ] && [ "$d" != "$1" ]; }
+root_has() { xprop -root -notype "$1" 2>/dev/null | grep -q ' = \| # '; }
 desktops_are() { [ "$(root_cardinal _NET_NUMBER_OF_DESKTOPS)" = "$1" ]; }
 client_on_desktop() { xprop -id "$WM_SUPER_CLIENT" -notype _NET_WM_DESKTOP 2>/dev/null | grep -q "= $1\$"; }
 client_moved() { [ "$(window_geometry "$WM_SUPER_CLIENT")" != "$WM_SUPER_GEOMETRY" ]; }
