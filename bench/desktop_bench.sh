@@ -26,6 +26,7 @@ tools=$(build_dir)/bench
 # Keycodes of the us layout on Xvfb.
 SUPER=133 SHIFT=50 CONTROL=37 ALT=64 ESCAPE=9 KEY_A=38 KEY_B=56 KEY_X=53
 KEY_U=30 KEY_I=31 KEY_O=32 KEY_P=33  # Control+Alt+U/I: the minimal switcher; +O/P: i3's marks
+KEY_J=44 KEY_K=45  # Control+Alt+J/K: the minimal switcher sending from a second connection
 
 note() { echo "[$wm $(date +%T)] $*" >&2; }
 label=${WINHOP_LABEL:+$WINHOP_LABEL: }
@@ -86,9 +87,12 @@ rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$WINHOP_PID/status"; 
 
 measure_switch() {
   local m="key → target active on $wm (ms)" variants
-  variants=(winhop=key:$SUPER:$KEY_A:$KEY_B wm-request=request minimal-switcher=key:$CONTROL,$ALT:$KEY_U:$KEY_I)
+  variants=(winhop=key:$SUPER:$KEY_A:$KEY_B wm-request=request minimal-switcher=key:$CONTROL,$ALT:$KEY_U:$KEY_I
+    minimal-switcher-second-connection=key:$CONTROL,$ALT:$KEY_J:$KEY_K)
   harness_spawn minimal "$tools/minimal_switcher" 12 "$KEY_U=$one" "$KEY_I=$two"
   harness_wait "the minimal switcher's grabs" grep -q '^ready' "$HARNESS_DIR/minimal.out"
+  harness_spawn minimal2 "$tools/minimal_switcher" --second-connection 12 "$KEY_J=$one" "$KEY_K=$two"
+  harness_wait "the second minimal switcher's grabs" grep -q '^ready' "$HARNESS_DIR/minimal2.out"
   if [ "$wm" = i3 ]; then
     i3-msg "[id=$one] mark a" >/dev/null && i3-msg "[id=$two] mark b" >/dev/null || fail "i3 took no marks"
     variants+=(i3-marks=key:$CONTROL,$ALT:$KEY_O:$KEY_P)

@@ -1,9 +1,11 @@
 // The least an external switcher can do: one synchronous passive grab per
 // key, and on its key-down one _NET_ACTIVE_WINDOW request and the AllowEvents,
 // flushed together, with no round trip. It is the floor that a program outside
-// the window manager can reach, for the switch benchmark.
+// the window manager can reach, for the switch benchmark. With
+// --second-connection the request goes out on a connection of its own,
+// before the AllowEvents on the grabbing one.
 //
-//   minimal_switcher MODIFIER_MASK KEYCODE=WINDOW...
+//   minimal_switcher [--second-connection] MODIFIER_MASK KEYCODE=WINDOW...
 //
 // Says "ready" once every grab is held; exits 1 when one is refused.
 #include <string>
@@ -12,14 +14,20 @@
 #include "bench/bench_x.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: minimal_switcher MODIFIER_MASK KEYCODE=WINDOW...\n");
+    int first = 1;
+    const bool secondConnection = argc > 1 && std::string(argv[1]) == "--second-connection";
+    if (secondConnection) ++first;
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: minimal_switcher [--second-connection] MODIFIER_MASK KEYCODE=WINDOW...\n");
         return 2;
     }
-    const auto modifiers = static_cast<std::uint16_t>(std::stoul(argv[1], nullptr, 0));
+    const auto modifiers = static_cast<std::uint16_t>(std::stoul(argv[first], nullptr, 0));
     xcb_window_t target[256] = {};
     bench::X x;
-    for (int i = 2; i < argc; ++i) {
+    std::unique_ptr<bench::X> requests;
+    if (secondConnection) requests = std::make_unique<bench::X>();
+    xcb_connection_t* const sender = requests ? requests->c : x.c;
+    for (int i = first + 1; i < argc; ++i) {
         const std::string pair = argv[i];
         const auto eq = pair.find('=');
         if (eq == std::string::npos) return 2;
@@ -46,8 +54,9 @@ int main(int argc, char** argv) {
             if (target[k->detail]) {
                 m.window = target[k->detail];
                 m.data.data32[1] = k->time;
-                xcb_send_event(x.c, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                xcb_send_event(sender, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                                reinterpret_cast<const char*>(&m));
+                if (requests) xcb_flush(sender);
             }
             xcb_allow_events(x.c, XCB_ALLOW_ASYNC_KEYBOARD, k->time);
             xcb_flush(x.c);
