@@ -64,6 +64,17 @@ TEST_F(FakeProc, TheSessionIsThisUsersProcessesOnThisDisplay) {
     EXPECT_TRUE(sessionPids(table, ":5", me + 1).empty());
 }
 
+// A process that ends while its files are read makes read() fail (ESRCH);
+// a directory where a file should be fails the same way (EISDIR). Either
+// reads as a process that is not there, and never throws.
+TEST_F(FakeProc, AFileThatCannotBeReadIsNotThere) {
+    for (const char* file : {"comm", "stat", "environ"}) std::filesystem::create_directories(root / "30" / file);
+    EXPECT_EQ(table.name(30), std::nullopt);
+    EXPECT_EQ(table.startTime(30), std::nullopt);
+    EXPECT_EQ(table.environment(30, "DISPLAY"), std::nullopt);
+    EXPECT_TRUE(sessionPids(table, ":5", static_cast<unsigned>(::getuid())).empty());
+}
+
 // Two copies started together: each process's list holds those that started
 // no later than it, so the older counts one copy and the newer two.
 TEST_F(FakeProc, OnlyProcessesStartedNoLaterThanThisOneAreListed) {
