@@ -65,7 +65,6 @@ start_winhop_timed() {
   [ $# -eq 0 ] && sample "start-up, launch to ready line (ms)" "winhop" "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print (b - a) * 1000}')"
   WINHOP_READY=$line
 }
-winhop_gone() { [ -z "$(ps -o stat= -p "$WINHOP_PID" | tr -d "Z ")" ]; }
 stop_winhop() {
   kill -TERM "$WINHOP_PID" 2>/dev/null
   wait "$WINHOP_PID" 2>/dev/null
@@ -121,11 +120,8 @@ measure_round_trips() {
     xdotool mousemove 350 300
     "$tools/key_arrival" --samples 20 "${held_sequence[@]}" >/dev/null
   fi
-  # A clean quit, so that winhop says its counts.
-  "$(build_dir)/winhopctl" quit >/dev/null 2>&1
-  HARNESS_TIMEOUT=20 harness_wait "winhop to quit" winhop_gone
+  line=$(quit_winhop_for_counts)
   stop_winhop
-  line=$(grep -o 'replies awaited: [0-9]*, while a key was held: [0-9]*' "$HARNESS_DIR/winhop.err" | tail -n1)
   if [ -n "$line" ]; then
     sample "$m" "while a key was frozen" "$(echo "$line" | sed 's/.*held: //')"
     sample "$m" "all replies awaited, start-up included" "$(echo "$line" | sed 's/replies awaited: \([0-9]*\),.*/\1/')"

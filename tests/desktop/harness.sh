@@ -21,6 +21,8 @@
 #   start_winhop [ARGS]   winhop, waited for until its keys are grabbed;
 #       WINHOP_PID, its stderr in $HARNESS_DIR/winhop.err; $WINHOP_ARGS (say
 #       --verbose, when looking into a failure) go before ARGS
+#   winhop_alive, winhop_gone, quit_winhop_for_counts (a --verbose winhop's
+#       count of replies it awaited, said as it quits)
 #   active_window, wait_active WINDOW, window_geometry WINDOW, frame_geometry
 #   WINDOW, screenshot FILE,
 #   pixel FILE X Y, fail MESSAGE, pass MESSAGE
@@ -209,6 +211,15 @@ winhop_state() {
 }
 
 winhop_alive() { kill -0 "$WINHOP_PID" 2>/dev/null; }
+winhop_gone() { ! winhop_alive; }
+# Quits winhop as its menu would, so that a --verbose winhop says at exit how
+# many replies it awaited; prints that line ("replies awaited: N, while a key
+# was held: M"), nothing when it said none.
+quit_winhop_for_counts() {
+  "$(build_dir)/winhopctl" quit >/dev/null 2>&1 || return 1
+  harness_wait "winhop to quit" winhop_gone
+  grep -o 'replies awaited: [0-9]*, while a key was held: [0-9]*' "$HARNESS_DIR/winhop.err" | tail -n1
+}
 
 # "X Y WIDTH HEIGHT" of a window's area in root coordinates.
 # (xwininfo given no window waits for a click: never let it.)

@@ -47,10 +47,7 @@ hold_super_and_type u; release_super; wait_active "$under"
 winhop_alive || fail "winhop died"
 pass "Super+U still switches"
 
-# A clean quit, so that winhop says its counts.
-"$(build_dir)/winhopctl" quit >/dev/null 2>&1 || fail "winhopctl quit failed"
-harness_wait "winhop to quit" eval '! winhop_alive'
-counts=$(grep -o 'replies awaited: [0-9]*, while a key was held: [0-9]*' "$HARNESS_DIR/winhop.err" | tail -n1)
+counts=$(quit_winhop_for_counts) || fail "winhopctl quit failed"
 [ -n "$counts" ] || fail "winhop said no count of the replies it awaited"
 [[ $counts == *"while a key was held: 0" ]] || fail "winhop waited on the server while a key was held: $counts"
 pass "$counts"

@@ -12,7 +12,6 @@ here=$(dirname "$0")
 desktop_start
 start_client log --label Logger; log=$CLIENT_WINDOW
 said() { grep -c 'takes the Super key pressed alone' "$HARNESS_DIR/winhop.err"; }
-winhop_gone() { ! kill -0 "$WINHOP_PID" 2>/dev/null; }
 
 start_holder() {
   harness_spawn holder "$(build_dir)/tests/desktop/key_holder" $how
