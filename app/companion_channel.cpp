@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "keyboard/event_callback.h"
 #include "overlay/presenter.h"
 #include "window_access/registry.h"
 #include "window_access/target_resolution.h"
@@ -39,6 +40,7 @@ void commandFromGlidera(Context c, const Notification& notification) {
         glideraNotificationQuit(c);
     } else if (*type == u"keyboard") {
         c.state.enKeyboard = entry(notification, u"str") == u"yes" ? 1 : 0;
+        followKeyCapture(c);
     }
 }
 

@@ -88,6 +88,7 @@ void applicationDidFinishLaunching(Context c, Running& running) {
     s.iconImage = c.host.application.imageForResource(u"logosmall", u"png");
     showIcon(c);
     readSetting(c);
+    followKeyCapture(c);
     registerForCompanionCommands(c);
 }
 

@@ -24,7 +24,7 @@
 
 #include <fstream>
 
-#include "platform/linux/qt_preferences.h"
+#include "platform/linux/common/qt_preferences.h"
 #endif
 
 namespace {

@@ -21,6 +21,12 @@ Roles rolesHeld(const SharedState& s, std::uint64_t flags) {
             held(flags, s.SetKey_SafariTab), held(flags, s.SetKey_UnderMouse)};
 }
 
+// Every key typed under the type modifier is swallowed but the delete key in
+// switch mode, which goes on to the application.
+bool swallowsLabel(std::u16string_view label, bool activeWindowHeld, bool underMouseHeld) {
+    return label != kDeleteLabel || activeWindowHeld || underMouseHeld;
+}
+
 void setOverlayText(Context c, const std::u16string& text) {
     if (c.state.appOverlayWindow) c.state.appOverlayWindow->setText(text);
 }
@@ -70,12 +76,11 @@ EventDisposition keyPath(Context c, const Event& event) {
         if (label != kDeleteLabel) typed.clear();
     }
 
-    bool swallow = true;
+    const bool swallow = swallowsLabel(label, t.shDown, t.ctDown);
     if (label == kEscapeLabel) {
         typed.clear();
     } else if (label == kDeleteLabel) {
         if (!typed.empty()) typed.pop_back();
-        swallow = t.shDown || t.ctDown;
     } else {
         typed += label;
     }
@@ -90,6 +95,20 @@ EventDisposition keyPath(Context c, const Event& event) {
 }
 
 }  // namespace
+
+bool keyDownSwallowed(Context c, std::uint64_t flags, std::int64_t keyCode) {
+    const SharedState& s = c.state;
+    if (!s.enKeyboard || !held(flags, s.TypeKey)) return false;
+    return swallowsLabel(handleEventKeyCode(c.host.englishLayout, keyCode),
+                         held(flags, s.SetKey_ActiveWindow), held(flags, s.SetKey_UnderMouse));
+}
+
+void followKeyCapture(Context c) {
+    const SharedState& s = c.state;
+    c.host.events.captureKeys(
+        KeyCapture{s.TypeKey, s.SetKey_ActiveWindow | s.SetKey_UnderMouse | s.SetKey_SafariTab,
+                   s.enKeyboard != 0});
+}
 
 EventDisposition CGEventCallback(Context c, const Event& event) {
     const bool capture = c.state.enKeyboard != 0;

@@ -46,7 +46,7 @@ Element windowUnderMouse(Context c) {
     Accessibility& ax = c.host.accessibility;
     float x = 0;
     float y = 0;
-    getMousePosition(c, x, y);
+    if (!getMousePosition(c, x, y)) return {};
     if (!c.state.systemWideElement) return {};
     auto element = ax.copyElementAtPosition(c.state.systemWideElement, x, y);
     if (!element || !*element) return {};
@@ -75,16 +75,20 @@ void getWindowSize(Context c, const Element& element, float& width, float& heigh
     height = static_cast<float>(size->height);
 }
 
-void getMousePosition(Context c, float& x, float& y) {
-    const ScreenPoint p = c.host.events.pointerLocation();
-    x = static_cast<float>(p.x);
-    y = static_cast<float>(p.y);
+bool getMousePosition(Context c, float& x, float& y) {
+    const auto p = c.host.events.pointerLocation();
+    if (!p) return false;
+    x = static_cast<float>(p->x);
+    y = static_cast<float>(p->y);
+    return true;
 }
 
-void getMouseUnflippedPosition(Context c, float& x, float& y) {
-    const ScreenPoint p = c.host.events.pointerUnflippedLocation();
-    x = static_cast<float>(p.x);
-    y = static_cast<float>(p.y);
+bool getMouseUnflippedPosition(Context c, float& x, float& y) {
+    const auto p = c.host.events.pointerUnflippedLocation();
+    if (!p) return false;
+    x = static_cast<float>(p->x);
+    y = static_cast<float>(p->y);
+    return true;
 }
 
 }  // namespace winhop

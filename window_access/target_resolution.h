@@ -9,7 +9,8 @@ inline constexpr std::u16string_view kSafariProcessName = u"Safari";
 
 // The focused window, else the focused application, else none.
 Element windowFront(Context c);
-// The window under the pointer, else the element under the pointer, else none.
+// The window under the pointer, else the element under the pointer, else none
+// (also while the pointer's position is unknown).
 Element windowUnderMouse(Context c);
 // The target: the start element (under the pointer when `underMouse`, else the
 // focused window), or with `safariTab` the selected tab button of that window
@@ -21,7 +22,9 @@ Element getFrontMostApp(Context c, int safariTab, int underMouse);
 void getWindowPos(Context c, const Element& element, float& x, float& y);
 void getWindowSize(Context c, const Element& element, float& width, float& height);
 
-void getMousePosition(Context c, float& x, float& y);           // top-left origin
-void getMouseUnflippedPosition(Context c, float& x, float& y);  // bottom-left origin
+// False, with the outputs untouched, while the host does not know where the
+// pointer is.
+bool getMousePosition(Context c, float& x, float& y);           // top-left origin
+bool getMouseUnflippedPosition(Context c, float& x, float& y);  // bottom-left origin
 
 }  // namespace winhop

@@ -73,7 +73,14 @@ public:
     void closeWindow(const std::string& window);
     void quitApp(const std::string& app);
     void setAccessibility(bool enabled) { accessibility_ = enabled; }
-    void movePointer(double x, double y) { pointer_ = {x, y}; }
+    void movePointer(double x, double y) {
+        pointer_ = {x, y};
+        pointerKnown_ = true;
+    }
+    // A desktop whose host has not yet learnt where the pointer is (a
+    // compositor tells a client only once the pointer enters its surface).
+    void forgetPointer() { pointerKnown_ = false; }
+    bool pointerKnown() const { return pointerKnown_; }
 
     // Reading it back.
     bool accessibilityEnabled() const { return accessibility_; }
@@ -120,6 +127,7 @@ private:
 
     ScreenRect screen_{0, 0, 1440, 900};
     ScreenPoint pointer_{0, 0};
+    bool pointerKnown_ = true;
     bool accessibility_ = true;
     std::vector<SimElement> elements_;              // index + 1 is the element's key
     std::map<std::string, std::size_t> indexOfId_;

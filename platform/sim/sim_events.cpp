@@ -2,9 +2,15 @@
 
 namespace winhop::sim {
 
-ScreenPoint SimEvents::pointerUnflippedLocation() {
+std::optional<ScreenPoint> SimEvents::pointerLocation() {
+    if (!desktop_.pointerKnown()) return std::nullopt;
+    return desktop_.pointer();
+}
+
+std::optional<ScreenPoint> SimEvents::pointerUnflippedLocation() {
+    if (!desktop_.pointerKnown()) return std::nullopt;
     const ScreenPoint p = desktop_.pointer();
-    return {p.x, desktop_.screen().height - p.y};
+    return ScreenPoint{p.x, desktop_.screen().height - p.y};
 }
 
 bool SimEvents::createEventTap(std::uint64_t eventMask, EventSink& sink) {

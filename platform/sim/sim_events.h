@@ -14,10 +14,14 @@ class SimEvents : public EventServices {
 public:
     SimEvents(SimDesktop& desktop, EffectLog& log) : desktop_(desktop), log_(log) {}
 
-    ScreenPoint pointerLocation() override { return desktop_.pointer(); }
-    ScreenPoint pointerUnflippedLocation() override;
+    std::optional<ScreenPoint> pointerLocation() override;
+    std::optional<ScreenPoint> pointerUnflippedLocation() override;
     bool createEventTap(std::uint64_t eventMask, EventSink& sink) override;
     void enableEventTap(bool enable) override;
+    void captureKeys(const KeyCapture& capture) override { capture_ = capture; }
+    // What the logic last asked to capture; none before it asked.
+    const std::optional<KeyCapture>& capture() const { return capture_; }
+    EventSink* sink() const { return sink_; }
 
     // The callback's answer, or none when no enabled tap wants this event.
     std::optional<EventDisposition> deliver(const Event& event);
@@ -30,6 +34,7 @@ private:
     EventSink* sink_ = nullptr;
     std::uint64_t mask_ = 0;
     bool enabled_ = false;
+    std::optional<KeyCapture> capture_;
 };
 
 }  // namespace winhop::sim

@@ -23,7 +23,7 @@
 //                              not answered KEY holds them
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
-#include "platform/linux/xcb_xkb.h"
+#include "platform/linux/x11/xcb_xkb.h"
 
 #include <unistd.h>
 

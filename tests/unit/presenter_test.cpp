@@ -43,6 +43,16 @@ TEST_F(PresenterTest, BesideThePointerTransparentWithTheEmptySetSign) {
     EXPECT_EQ(state.commandString, u"");
 }
 
+TEST_F(PresenterTest, AnUnknownPointerShowsNothingBesideIt) {
+    host.desktop.forgetPointer();
+    state.commandString = u"typed";
+    effects();
+    displayOverlay(c, 1, 0, 1);
+    EXPECT_TRUE(effects().empty());
+    EXPECT_FALSE(state.frontApp);
+    EXPECT_EQ(state.commandString, u"typed");
+}
+
 TEST_F(PresenterTest, ATabOverlayIsBlueAndReachesBelowTheButton) {
     host.desktop.focusWindow("S1");
     displayOverlay(c, 1, 1, 0);

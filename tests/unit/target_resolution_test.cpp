@@ -126,6 +126,21 @@ TEST_F(TargetTest, ThePointerInBothOrigins) {
     EXPECT_EQ(y, 900 - 200.25f);
 }
 
+// A host that has not learnt where the pointer is yet finds nothing under it,
+// and the focused window all the same; the outputs stay as they were.
+TEST_F(TargetTest, AnUnknownPointerHasNothingUnderIt) {
+    host.desktop.movePointer(10, 10);
+    host.desktop.forgetPointer();
+    float x = -1, y = -1;
+    EXPECT_FALSE(getMousePosition(c, x, y));
+    EXPECT_FALSE(getMouseUnflippedPosition(c, x, y));
+    EXPECT_EQ((std::vector<float>{x, y}), (std::vector<float>{-1, -1}));
+    EXPECT_EQ(idOf(getFrontMostApp(c, 0, 1)), "none");
+    EXPECT_EQ(idOf(getFrontMostApp(c, 0, 0)), "T1");
+    host.desktop.movePointer(10, 10);
+    EXPECT_EQ(idOf(getFrontMostApp(c, 0, 1)), "T1");
+}
+
 TEST_F(TargetTest, WithAccessibilityOffNothingResolves) {
     host.desktop.setAccessibility(false);
     EXPECT_EQ(idOf(getFrontMostApp(c, 0, 0)), "none");

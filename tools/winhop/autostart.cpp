@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/linux/xdg_config.h"
+#include "platform/linux/common/xdg_config.h"
 
 namespace winhop::cli {
 

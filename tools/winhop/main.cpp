@@ -11,13 +11,13 @@
 
 #include "app/shared_state.h"
 #include "app/startup.h"
-#include "platform/linux/activity_log.h"
-#include "platform/linux/host_log.h"
-#include "platform/linux/linux_host.h"
+#include "platform/linux/common/activity_log.h"
+#include "platform/linux/common/binding_lister.h"
+#include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/shell_services.h"
-#include "platform/linux/x_connection.h"
-#include "tools/winhop/lister.h"
+#include "platform/linux/x11/x_connection.h"
+#include "platform/linux/x11/x_host.h"
 #include "tools/winhop/options.h"
 #include "tools/winhop/preference_report.h"
 #include "tools/winhop/standalone_actions.h"
@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
     winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
 
     winhop::linux_host::ShellServices shell;
-    winhop::linux_host::LinuxHost host(*x, shell, log);
+    winhop::linux_host::XHost host(*x, shell, log);
     winhop::SharedState state;
-    winhop::cli::Lister lister(state, host.mirror(), host.accessibility());
+    winhop::linux_host::BindingLister lister(state, host.accessibility());
     winhop::linux_host::ActivityLog activity(
         log, state, [&lister](const winhop::Element& e) { return lister.describe(e); },
         host.events(), host.services().notifications);
@@ -107,10 +107,7 @@ int main(int argc, char** argv) {
         static_cast<unsigned>(::getuid()));
     if (const auto why = bindings.start()) log.warn(why->toStdString());
 
-    // The settings are read now: grab the keys for the type modifier they chose.
-    host.events().followTypeModifier(state.TypeKey);
-    host.events().followSetModifiers(state.SetKey_ActiveWindow | state.SetKey_UnderMouse |
-                                     state.SetKey_SafariTab);
+    // Start-up has read the settings and had the keys grabbed for them.
     const auto grabs = host.events().grabs();
     tellReady(options.readyFd, grabs);
     log.note(winhop::cli::readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/host_log.h"
+#include "platform/linux/common/host_log.h"
 
 namespace winhop::cli {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/preferences_store.h"
-#include "platform/linux/host_log.h"
+#include "platform/linux/common/host_log.h"
 
 namespace winhop::cli {
 

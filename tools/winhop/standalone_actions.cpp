@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/linux/qt_preferences.h"
+#include "platform/linux/common/qt_preferences.h"
 #include "tools/winhop/autostart.h"
 #include "tools/winhop/preference_report.h"
 

@@ -5,7 +5,7 @@
 namespace winhop::linux_host {
 
 // Alerts as Qt message boxes. runModal blocks in a nested event loop, so the
-// X event source and the bus go on being served while the person reads it.
+// host's event source and the bus go on being served while the person reads it.
 // The texts name this desktop's keys and tray (desktop_alert_texts.h).
 class MessageAlerts : public Alerts {
 public:

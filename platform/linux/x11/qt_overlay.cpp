@@ -1,0 +1,203 @@
+#include "platform/linux/x11/qt_overlay.h"
+
+#include <QTimer>
+#include <QBitmap>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/linux/common/frame_conversion.h"
+
+namespace winhop::linux_host {
+namespace {
+
+// The logic gives font sizes in screen points, which are pixels here.
+QFont fontFor(std::u16string_view family, double pixels) {
+    QFont font(QString::fromStdU16String(std::u16string(family)));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    font.setPointSizeF(std::max(0.5, pixels * 72.0 / dpi));
+    return font;
+}
+
+QColor colourOf(const Colour& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
+
+QRect qrectOf(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+}  // namespace
+
+class OverlayWidget : public QWidget {
+public:
+    OverlayWidget(const OverlayAppearance& look, bool translucent)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowTransparentForInput),
+          look_(look),
+          translucent_(translucent) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+        setWindowTitle(QStringLiteral("winhop overlay"));
+    }
+
+    void restyle(const OverlayAppearance& look) {
+        look_ = look;
+        setWindowOpacity(look_.alpha);
+        shapeToText();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        fill(painter, rect(), look_.background);
+        const QRect field = fieldRect();
+        fill(painter, field, look_.fieldBackground);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(colourOf(look_.textColour));
+        painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
+        painter.drawText(field, Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    QString text() const { return QString::fromStdU16String(look_.text); }
+    QRect fieldRect() const { return qrectOf(toTopLeft(look_.fieldFrame, height())); }
+
+    void fill(QPainter& painter, const QRect& area, const ColourSetting& colour) {
+        switch (colour.kind) {
+            case ColourSetting::Kind::Unset: return;  // the toolkit's own background
+            case ColourSetting::Kind::Clear:
+                painter.fillRect(area, translucent_ ? QColor(Qt::transparent) : palette().window().color());
+                return;
+            case ColourSetting::Kind::Rgba: {
+                QColor c = colourOf(colour.rgba);
+                if (!translucent_) c.setAlphaF(1);
+                painter.fillRect(area, c);
+                return;
+            }
+        }
+    }
+
+    // Without a compositor a clear window can only be cut to the shape of its
+    // text.
+    void shapeToText() {
+        const bool clear = look_.background.kind == ColourSetting::Kind::Clear &&
+                           look_.fieldBackground.kind != ColourSetting::Kind::Rgba;
+        if (translucent_ || !clear || width() <= 0 || height() <= 0) {
+            clearMask();
+            return;
+        }
+        QBitmap shape(size());
+        shape.fill(Qt::color0);
+        QPainter painter(&shape);
+        painter.setPen(Qt::color1);
+        painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
+        painter.drawText(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
+        painter.end();
+        QRegion region(shape);
+        setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+    }
+
+    OverlayAppearance look_;
+    bool translucent_;
+};
+
+QtOverlay::QtOverlay(std::function<double()> screenHeight, std::function<bool()> compositing)
+    : screenHeight_(std::move(screenHeight)), compositing_(std::move(compositing)) {}
+
+QtOverlay::~QtOverlay() = default;
+
+bool QtOverlay::create(const OverlayAppearance& initial) {
+    if (!QGuiApplication::instance() || !QGuiApplication::primaryScreen()) return false;
+    look_ = initial;
+    widget_ = std::make_unique<OverlayWidget>(look_, compositing_ && compositing_());
+    place();
+    widget_->restyle(look_);
+    widget_->winId();  // the window exists from now on, hidden
+    return true;
+}
+
+void QtOverlay::place() {
+    if (!widget_) return;
+    const PixelRect r = toTopLeft(look_.frame, screenHeight_());
+    const double ratio = widget_->devicePixelRatioF();
+    widget_->setGeometry(QRect(int(r.x / ratio), int(r.y / ratio), std::max(1, int(r.width / ratio)),
+                               std::max(1, int(r.height / ratio))));
+}
+
+// The logic's calls only record what the overlay should look like; the
+// window follows once the events at hand are served. Showing, moving and
+// painting a window costs the X server (and Qt's own connection) time that
+// grows with the windows beneath it, and a grabbed key that came with the
+// modifier change must not wait for it.
+void QtOverlay::scheduleApply() {
+    if (applyScheduled_ || !widget_) return;
+    applyScheduled_ = true;
+    QTimer::singleShot(0, widget_.get(), [this] { apply(); });
+}
+
+void QtOverlay::apply() {
+    applyScheduled_ = false;
+    if (!widget_) return;
+    if (!shown_) {
+        widget_->hide();
+        return;
+    }
+    place();
+    widget_->restyle(look_);
+    widget_->show();
+    if (raise_) widget_->raise();
+    raise_ = false;
+}
+
+void QtOverlay::setFrame(const ScreenRect& frame, const ScreenRect& fieldFrame) {
+    look_.frame = frame;
+    look_.fieldFrame = fieldFrame;
+    scheduleApply();
+}
+
+void QtOverlay::setStyle(double alpha, const ColourSetting& background,
+                         const ColourSetting& fieldBackground, const Colour& textColour) {
+    look_.alpha = alpha;
+    look_.background = background;
+    look_.fieldBackground = fieldBackground;
+    look_.textColour = textColour;
+    scheduleApply();
+}
+
+void QtOverlay::setText(const std::u16string& text, std::u16string_view fontFamily, double fontSize,
+                        const ScreenRect& fieldFrame) {
+    look_.text = text;
+    look_.fontFamily = std::u16string(fontFamily);
+    look_.fontSize = fontSize;
+    look_.fieldFrame = fieldFrame;
+    scheduleApply();
+}
+
+void QtOverlay::orderFront() {
+    if (!widget_) return;
+    shown_ = true;
+    raise_ = true;
+    scheduleApply();
+    if (shownChanged_) shownChanged_(true);
+}
+
+void QtOverlay::orderOut() {
+    if (!widget_) return;
+    shown_ = false;
+    scheduleApply();
+    if (shownChanged_) shownChanged_(false);
+}
+
+ScreenSize QtOverlay::measure(const std::u16string& text, std::u16string_view fontFamily,
+                              double size) {
+    const QFontMetricsF metrics(fontFor(fontFamily, size));
+    return {metrics.horizontalAdvance(QString::fromStdU16String(text)), metrics.height()};
+}
+
+unsigned long QtOverlay::nativeWindow() const { return widget_ ? widget_->winId() : 0; }
+
+}  // namespace winhop::linux_host

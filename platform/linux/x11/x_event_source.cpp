@@ -1,0 +1,400 @@
+#include "platform/linux/x11/x_event_source.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <poll.h>
+#include <xcb/xinput.h>
+#include "platform/linux/x11/xcb_xkb.h"
+
+#include "platform/linux/common/keycode_map.h"
+#include "platform/linux/x11/refused_chords.h"
+
+namespace winhop::linux_host {
+namespace {
+
+constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
+                                         XCB_XKB_STATE_PART_MODIFIER_BASE |
+                                         XCB_XKB_STATE_PART_MODIFIER_LATCH |
+                                         XCB_XKB_STATE_PART_MODIFIER_LOCK;
+
+// The answer to one grabbed key-down, given when it goes out of scope: the
+// key is passed on unless it was swallowed, whatever happened in between, so
+// the keyboard never stays frozen. A swallowed key is answered with
+// SyncKeyboard: while it is held, our grab stays frozen after each event, so
+// a later key-down the logic passes on can still be replayed to the focused
+// client (with AsyncKeyboard it would come to us for good and be lost).
+class KeyAnswer {
+public:
+    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) { x_.setFrozen(true); }
+    ~KeyAnswer() {
+        xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+                         time_);
+        xcb_flush(x_.get());
+        x_.setFrozen(false);
+    }
+    KeyAnswer(const KeyAnswer&) = delete;
+    KeyAnswer& operator=(const KeyAnswer&) = delete;
+    void swallow() { swallow_ = true; }
+
+private:
+    XConnection& x_;
+    xcb_timestamp_t time_;
+    bool swallow_ = false;
+};
+
+std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
+
+// How often the pointer is asked for while its moves matter: once a frame.
+constexpr int kPointerPollMs = 16;
+
+constexpr std::uint32_t kButtonEvents =
+    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+
+}  // namespace
+
+XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabel label,
+                           TypeModifierTaken taken)
+    : x_(x),
+      log_(log),
+      taken_(std::move(taken)),
+      pointer_(x, [this] { deliver({EventType::MouseMoved, heldFlags_, 0}); }),
+      keyGrabs_(x, log, std::move(label)) {
+    // Events are read from the start, tap or no tap: the window watchers need
+    // them, and nothing may pile up unread.
+    if (!QAbstractEventDispatcher::instance()) return;
+    notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    pointerPoll_ = std::make_unique<QTimer>();
+    pointerPoll_->setInterval(kPointerPollMs);
+    QObject::connect(pointerPoll_.get(), &QTimer::timeout, [this] { pollPointer(); });
+    // What arrived while a reply was awaited is queued without waking the
+    // socket: look before the loop sleeps.
+    beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
+                                    &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
+}
+
+XEventSource::~XEventSource() {
+    QObject::disconnect(beforeSleep_);
+    pointerPoll_.reset();
+    notifier_.reset();
+    if (!x_.broken()) keyGrabs_.release();
+}
+
+std::optional<ScreenPoint> XEventSource::pointerLocation() { return pointer_.position(); }
+
+std::optional<ScreenPoint> XEventSource::pointerUnflippedLocation() {
+    const ScreenPoint p = pointer_.position();
+    return ScreenPoint{p.x, x_.rootSize().second - p.y};
+}
+
+bool XEventSource::selectXkb() {
+    xcb_connection_t* c = x_.get();
+    const xcb_query_extension_reply_t* extension = x_.extension(xcb_xkb_id);
+    if (!extension || !extension->present) return false;
+    const auto use = x_.wait(xcb_xkb_use_extension_reply,
+                             xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION));
+    if (!use || !use->supported) return false;
+    xkbFirstEvent_ = extension->first_event;
+
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = kModifierParts;
+    details.stateDetails = kModifierParts;
+    const std::uint16_t keyboardChanges =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                   XCB_XKB_MAP_PART_MODIFIER_MAP;
+    auto cookie = xcb_xkb_select_events_aux_checked(
+        c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY | keyboardChanges, 0,
+        keyboardChanges, mapParts, mapParts, &details);
+    if (x_.failed(cookie)) return false;
+
+    const auto state = x_.wait(xcb_xkb_get_state_reply, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD));
+    if (state) {
+        mods_ = state->mods;
+        lockedMods_ = state->lockedMods;
+    }
+    heldFlags_ = reportedFlags();
+    return true;
+}
+
+bool XEventSource::selectXInput() {
+    xcb_connection_t* c = x_.get();
+    const xcb_query_extension_reply_t* extension = x_.extension(xcb_input_id);
+    if (!extension || !extension->present) return false;
+    xinputOpcode_ = extension->major_opcode;
+    const auto version = x_.wait(xcb_input_xi_query_version_reply, xcb_input_xi_query_version(c, 2, 0));
+    if (!version || version->major_version < 2) return false;
+
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, kButtonEvents};
+    if (x_.failed(xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.head))) return false;
+
+    // Buttons already held when we start, and where the pointer is.
+    const auto pointer = x_.wait(xcb_query_pointer_reply, xcb_query_pointer(c, x_.root()));
+    if (pointer) {
+        pointer_.seen(pointer->root_x, pointer->root_y);
+        for (std::uint32_t button = 1; button <= 5; ++button)
+            if (pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1))) buttonsHeld_.insert(button);
+    }
+    followPointer();
+    return true;
+}
+
+bool XEventSource::createEventTap(std::uint64_t eventMask, EventSink& sink) {
+    if (x_.broken() || !notifier_) return false;
+    const auto keyboard = readKeyboard(x_);
+    if (!keyboard) return false;
+    keyboard_ = *keyboard;
+    if (!selectXkb() || !selectXInput()) return false;
+    sink_ = &sink;
+    mask_ = eventMask;
+    return true;
+}
+
+void XEventSource::enableEventTap(bool enable) {
+    if (!sink_) return;
+    enabled_ = enable;
+    applyGrabs();
+}
+
+void XEventSource::followTypeModifier(std::uint64_t typeMask) {
+    typeMask_ = typeMask;
+    applyGrabs();
+    const XModifiers& m = keyboard_.modifiers;
+    grabResult_ = keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock));
+}
+
+void XEventSource::captureKeys(const KeyCapture& capture) {
+    // Grabbing again would probe every chord again: only a new type
+    // modifier needs that.
+    if (!captured_ || capture.typeModifier != typeMask_) followTypeModifier(capture.typeModifier);
+    captured_ = true;
+    followSetModifiers(capture.setModifiers);
+}
+
+void XEventSource::followSetModifiers(std::uint64_t setMask) {
+    setMask_ = setMask;
+    followPointer();
+}
+
+void XEventSource::overlayShown(bool shown) {
+    overlayShown_ = shown;
+    followPointer();
+}
+
+void XEventSource::followPointer() {
+    // Polled, not selected: changing the root's XInput mask makes the server
+    // walk the whole window tree (30 to 50 ms with 2,000 windows under
+    // openbox), during which every key waits; a QueryPointer costs a tenth of
+    // a millisecond there.
+    if (!pointerPoll_) return;
+    const bool wanted = (heldFlags_ & setMask_) != 0 || overlayShown_;
+    if (wanted == pointerPoll_->isActive()) return;
+    if (wanted) {
+        pointerPoll_->start();
+        // Unwatched, the pointer may have gone anywhere since.
+        pollPointer();
+    } else {
+        pointerPoll_->stop();
+    }
+}
+
+void XEventSource::pollPointer() {
+    // A drag moves no window of ours: moves are not told while a button is held.
+    if (buttonsHeld_.empty() && !x_.broken()) pointer_.refresh();
+}
+
+void XEventSource::applyGrabs() {
+    if (!sink_ || x_.broken()) return;
+    const std::uint16_t typeModifier = xModifierForFlag(typeMask_, keyboard_.modifiers);
+    if (!enabled_ || !(mask_ & bitOf(EventType::KeyDown)) || typeModifier == 0) {
+        keyGrabs_.release();
+        typeModifier_ = 0;
+        armed_ = false;
+        grabResult_ = {};
+        return;
+    }
+    typeModifier_ = typeModifier;
+    const KeyGrabs::Triggers triggers = keyGrabs_.follow(typeModifier, keyboard_);
+    if (triggers.bareRefused && taken_) taken_(true, modifierName(typeModifier_, keyboard_.modifiers));
+}
+
+std::uint64_t XEventSource::reportedFlags() const {
+    const auto held = static_cast<std::uint16_t>(armed_ ? mods_ : mods_ & ~typeModifier_);
+    return flagsFromXState(held, keyboard_.modifiers);
+}
+
+void XEventSource::lost() {
+    // The server is gone, and with it the desktop we serve.
+    if (notifier_) notifier_->setEnabled(false);
+    log_.warn("lost the X display " + x_.displayName());
+    QCoreApplication::exit(1);
+}
+
+void XEventSource::drain() {
+    // A sink that waits for a reply lands here again: the outer loop goes on
+    // with what arrived meanwhile, in order.
+    if (draining_) return;
+    if (x_.broken()) return lost();
+    draining_ = true;
+    while (XEvent event = x_.nextEvent()) {
+        // What the server sent before this event comes first, so that the
+        // mirror sees every change in the server's order.
+        x_.takeRepliesUpTo(event->full_sequence);
+        x_.tell(*event);
+        dispatch(*event);
+    }
+    x_.takeReplies();
+    if (mappingChanged_) {
+        mappingChanged_ = false;
+        if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
+        applyGrabs();
+    }
+    keyGrabs_.settle();
+    draining_ = false;
+    if (x_.broken()) lost();
+}
+
+void XEventSource::settle() {
+    xcb_flush(x_.get());
+    while (!x_.broken()) {
+        drain();
+        if (!x_.awaitingReplies()) return;
+        xcb_flush(x_.get());
+        pollfd ready{x_.fileDescriptor(), POLLIN, 0};
+        ::poll(&ready, 1, 1000);
+    }
+}
+
+EventDisposition XEventSource::deliver(const Event& event) {
+    if (!enabled_ || !sink_ || !(mask_ & bitOf(event.type))) return EventDisposition::Pass;
+    try {
+        return sink_->handleEvent(event);
+    } catch (...) {
+        // The logic reports nothing; a fault in it must not stop the desktop.
+        return EventDisposition::Pass;
+    }
+}
+
+void XEventSource::dispatch(const xcb_generic_event_t& event) {
+    const auto type = event.response_type & 0x7f;
+    if (type == XCB_KEY_PRESS) {
+        onKeyPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
+    } else if (type == XCB_KEY_RELEASE) {
+        onKeyRelease(reinterpret_cast<const xcb_key_release_event_t&>(event));
+    } else if (type == XCB_MAPPING_NOTIFY) {
+        mappingChanged_ = true;
+    } else if (type == XCB_GE_GENERIC) {
+        onXInput(event);
+    } else if (xkbFirstEvent_ && type == xkbFirstEvent_) {
+        onXkb(event);
+    }
+    // Errors of unchecked requests (a window gone meanwhile) and the
+    // notifications of watched windows need nothing here.
+}
+
+void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
+    x_.beginHandling(event.time);
+    pointer_.seen(event.root_x, event.root_y);
+    if (keyGrabs_.isTypeKey(event.detail) || keyGrabs_.modifierOf(event.detail)) {
+        onModifierPress(event);
+        return;
+    }
+    KeyAnswer answer(x_, event.time);
+    const auto virtualKey = virtualKeyForXkbKeycode(event.detail);
+    if (!virtualKey) return;
+    const Event keyDown{EventType::KeyDown, flagsFromXState(event.state, keyboard_.modifiers), *virtualKey};
+    if (deliver(keyDown) == EventDisposition::Swallow) answer.swallow();
+}
+
+void XEventSource::onModifierPress(const xcb_key_press_event_t& event) {
+    // The keys are grabbed for the state this press makes before the press is
+    // replayed: the keys that follow it are matched against those grabs.
+    // A modifier released later is seen only through XKB, after the keys
+    // that follow it: the states it may leave are grabbed now as well.
+    const auto state = static_cast<std::uint16_t>(event.state & 0xff);
+    const bool typeKey = keyGrabs_.isTypeKey(event.detail);
+    const XModifiers& m = keyboard_.modifiers;
+    const auto keep = static_cast<std::uint16_t>(typeModifier_ | m.lock | m.numLock);
+    auto hold = [&](std::uint16_t made) {
+        for (std::uint16_t s : statesReleasing(made, keep)) keyGrabs_.hold(s);
+    };
+    if (typeKey) {
+        hold(state | typeModifier_);
+    } else if (keyGrabs_.holding()) {
+        for (std::uint16_t next : statesAfterPress(state, keyGrabs_.modifierOf(event.detail), m))
+            if (next & typeModifier_) hold(next);
+    }
+    xcb_allow_events(x_.get(), XCB_ALLOW_REPLAY_KEYBOARD, event.time);
+    xcb_flush(x_.get());
+    if (typeKey && !armed_) {
+        armed_ = true;
+        mods_ = static_cast<std::uint8_t>(mods_ | typeModifier_);
+        heldFlags_ = reportedFlags();
+        deliver({EventType::FlagsChanged, heldFlags_, 0});
+        followPointer();
+    }
+}
+
+void XEventSource::onKeyRelease(const xcb_key_release_event_t& event) {
+    x_.beginHandling(event.time);
+    // Releases reach us only while a swallowed key keeps our grab. That of a
+    // modifier goes on to the focused client (ending the grab), so that it
+    // sees the modifier up; any other stays ours, and the grab stays frozen
+    // after each event for the rollover.
+    const bool modifier = keyGrabs_.isTypeKey(event.detail) || keyGrabs_.modifierOf(event.detail);
+    xcb_allow_events(x_.get(), modifier ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_SYNC_KEYBOARD, event.time);
+    xcb_flush(x_.get());
+}
+
+void XEventSource::onModifierState(std::uint8_t mods) {
+    const bool typeWasDown = typeModifier_ && (mods_ & typeModifier_);
+    mods_ = mods;
+    const bool typeDown = typeModifier_ && (mods_ & typeModifier_);
+    if (typeWasDown && !typeDown) {
+        keyGrabs_.releaseHeld();
+        // Held and let go without our grab firing: someone else had the key.
+        if (!armed_ && taken_ && enabled_) taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
+        armed_ = false;
+    } else if (typeDown && keyGrabs_.holding()) {
+        // A state reached some other way (a latch, another keyboard): late,
+        // but from now on.
+        keyGrabs_.hold(mods_);
+    }
+    heldFlags_ = reportedFlags();
+    deliver({EventType::FlagsChanged, heldFlags_, 0});
+}
+
+void XEventSource::onXkb(const xcb_generic_event_t& event) {
+    // The second byte of every XKB event tells which one it is.
+    switch (reinterpret_cast<const std::uint8_t*>(&event)[1]) {
+        case XCB_XKB_STATE_NOTIFY: {
+            const auto& state = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+            x_.beginHandling(state.time);
+            if (!(state.changed & kModifierParts)) return;
+            lockedMods_ = state.lockedMods;
+            onModifierState(state.mods);
+            followPointer();
+            return;
+        }
+        case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+        case XCB_XKB_MAP_NOTIFY: mappingChanged_ = true; return;
+        default: return;
+    }
+}
+
+void XEventSource::onXInput(const xcb_generic_event_t& event) {
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != xinputOpcode_) return;
+    const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+    if (generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS)
+        buttonsHeld_.insert(raw.detail);
+    else if (generic.event_type == XCB_INPUT_RAW_BUTTON_RELEASE)
+        buttonsHeld_.erase(raw.detail);
+}
+
+}  // namespace winhop::linux_host

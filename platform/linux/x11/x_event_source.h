@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMetaObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "platform/linux/common/host_log.h"
+#include "platform/linux/x11/key_grabs.h"
+#include "platform/linux/x11/pointer_tracker.h"
+#include "platform/linux/x11/x_connection.h"
+#include "window_access/event_services.h"
+
+class QSocketNotifier;
+class QTimer;
+
+namespace winhop::linux_host {
+
+// The event tap of this host, on the host's X connection and served by the Qt
+// loop: XKB state notifications become modifier changes, the pointer's
+// position polled with QueryPointer (never awaited; see PointerTracker)
+// becomes pointer moves, and passive key grabs bring the key-downs made while
+// the type modifier is held.
+// Every grabbed key-down is answered, as soon as the logic has decided:
+// swallowed (SyncKeyboard, so that a later key can still be replayed) or
+// passed on to the focused client (ReplayKeyboard). The pointer is polled only
+// while its moves matter: while a set modifier is held, or the overlay is on
+// the screen (a move then hides it).
+class XEventSource : public EventServices {
+public:
+    // What the grabs need to tell the person: the log, the label of a key (for
+    // naming chords others hold), and whom to tell that the type modifier is
+    // taken by another program (`grabRefused`: our grab of it was refused).
+    using TypeModifierTaken = std::function<void(bool grabRefused, const std::string& typeName)>;
+    XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabel label, TypeModifierTaken taken);
+    ~XEventSource() override;
+    XEventSource(const XEventSource&) = delete;
+    XEventSource& operator=(const XEventSource&) = delete;
+
+    // Known from the start: the last key event's, or the last query's.
+    std::optional<ScreenPoint> pointerLocation() override;
+    std::optional<ScreenPoint> pointerUnflippedLocation() override;
+    bool createEventTap(std::uint64_t eventMask, EventSink& sink) override;
+    void enableEventTap(bool enable) override;
+    // Grabs for the type modifier and follows the set modifiers. Keys stay
+    // grabbed while capture is off: the logic then passes each one on.
+    void captureKeys(const KeyCapture& capture) override;
+
+    // The keys are grabbed with the X modifier that plays the type modifier,
+    // given as the event-flag mask the settings chose; 0 grabs nothing. What
+    // other programs hold is learnt by trying every chord once (grabs()).
+    void followTypeModifier(std::uint64_t typeMask);
+    KeyGrabs::Result grabs() const { return grabResult_; }
+    const XKeyboard& keyboard() const { return keyboard_; }
+    // Grabs beyond the type modifier's own keys are held: it is held now.
+    bool holdingKeys() const { return keyGrabs_.holding(); }
+
+    // The set modifiers' event-flag masks: the pointer is followed while one is held.
+    void followSetModifiers(std::uint64_t setMask);
+    void overlayShown(bool shown);
+
+    // Serves every event and reply that has arrived; safe to call at any time.
+    void drain();
+    // Serves events until every reply asked for has come (at start-up only:
+    // it waits for the server).
+    void settle();
+    const PointerTracker& pointer() const { return pointer_; }
+
+private:
+    bool selectXkb();
+    bool selectXInput();
+    void applyGrabs();
+    void dispatch(const xcb_generic_event_t& event);
+    void onKeyPress(const xcb_key_press_event_t& event);
+    void onModifierPress(const xcb_key_press_event_t& event);
+    void onKeyRelease(const xcb_key_release_event_t& event);
+    void onModifierState(std::uint8_t mods);
+    std::uint64_t reportedFlags() const;
+    void onXkb(const xcb_generic_event_t& event);
+    void onXInput(const xcb_generic_event_t& event);
+    EventDisposition deliver(const Event& event);
+    void followPointer();
+    void pollPointer();
+    void lost();
+
+    XConnection& x_;
+    const HostLog& log_;
+    TypeModifierTaken taken_;
+    PointerTracker pointer_;
+    KeyGrabs keyGrabs_;
+    KeyGrabs::Result grabResult_;
+    XKeyboard keyboard_;
+    EventSink* sink_ = nullptr;
+    std::uint64_t mask_ = 0;
+    bool enabled_ = false;
+    std::uint64_t typeMask_ = 0;
+    bool captured_ = false;
+    std::uint64_t heldFlags_ = 0;
+    std::uint16_t typeModifier_ = 0;  // X modifier bit whose keys are grabbed, 0 for none
+    std::uint8_t mods_ = 0;           // the X modifiers held, as XKB last told
+    std::uint8_t lockedMods_ = 0;
+    // Our grab of a type-modifier key fired during this hold. Until it does,
+    // the type modifier is not reported held: someone else has the keyboard.
+    bool armed_ = false;
+    std::set<std::uint32_t> buttonsHeld_;
+    std::uint8_t xkbFirstEvent_ = 0;
+    std::uint8_t xinputOpcode_ = 0;
+    bool draining_ = false;
+    std::uint64_t setMask_ = 0;
+    bool overlayShown_ = false;
+    bool mappingChanged_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> pointerPoll_;
+    QMetaObject::Connection beforeSleep_;
+};
+
+}  // namespace winhop::linux_host

@@ -1,0 +1,62 @@
+#include "platform/linux/x11/x_host.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "keyboard/key_labels.h"
+#include "platform/linux/common/keycode_map.h"
+#include "text/utf.h"
+
+namespace winhop::linux_host {
+
+XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
+    : x_(x),
+      shell_(shell),
+      log_(log),
+      mirror_(x.root()),
+      feed_(x, mirror_),
+      windows_(x, mirror_, log),
+      accessibility_(windows_, mirror_),
+      // The session's programs were started on the display we are connected to.
+      processes_(procTable_, windows_, mirror_,
+                 DesktopSession::x11(x.displayName(), static_cast<unsigned>(::getuid()))),
+      superKeyWatch_(x, mirror_, log, shell.alerts(), [this] { return events_.holdingKeys(); }),
+      events_(
+          x, log,
+          [this](std::uint8_t keycode) {
+              const auto virtualKey = virtualKeyForXkbKeycode(keycode);
+              return virtualKey ? utf8FromUtf16(handleEventKeyCode(layout_, *virtualKey)) : std::string("?");
+          },
+          [this](bool grabRefused, const std::string& typeName) {
+              if (grabRefused)
+                  superKeyWatch_.grabRefused(typeName);
+              else
+                  superKeyWatch_.heldWithoutOurGrab(typeName);
+          }),
+      clock_(x),
+      notifications_(shell.notifications(), x, clock_, [this] { events_.drain(); }),
+      application_([&x] { return x.rootSize(); }),
+      overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
+    overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
+    feed_.start();
+    events_.settle();
+}
+
+XHost::~XHost() {
+    const XConnection::WaitCounts waits = x_.waitCounts();
+    log_.detail("replies awaited: " + std::to_string(waits.awaited) + ", while a key was held: " +
+                std::to_string(waits.awaitedWhileFrozen) + "; pointer queries sent: " +
+                std::to_string(events_.pointer().queries()) + "; desktop loads: " +
+                std::to_string(feed_.loads()));
+}
+
+Services XHost::services() {
+    return Services{accessibility_,         processes_,         events_,
+                    layout_,                preferences_,       notifications_,
+                    shell_.statusBar(),     shell_.alerts(),    shell_.aboutWindow(),
+                    shell_.sounds(),        shell_.workspace(), application_,
+                    application_,           overlay_,           overlay_};
+}
+
+}  // namespace winhop::linux_host
