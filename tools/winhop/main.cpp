@@ -16,6 +16,7 @@
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/shell_services.h"
+#include "platform/linux/x11/key_path_trace.h"
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_host.h"
 #include "tools/winhop/options.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const HostLog log{options.level};
+    winhop::linux_host::key_path_trace::start();
     // A server that goes away mid-write must end winhop with its one line
     // (the event loop sees the broken connection), not with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);

@@ -9,6 +9,7 @@
 #include "platform/linux/x11/xcb_xkb.h"
 
 #include "platform/linux/common/keycode_map.h"
+#include "platform/linux/x11/key_path_trace.h"
 #include "platform/linux/x11/refused_chords.h"
 
 namespace winhop::linux_host {
@@ -32,6 +33,7 @@ public:
         xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
                          time_);
         xcb_flush(x_.get());
+        key_path_trace::mark("key-answered", swallow_);
         x_.setFrozen(false);
     }
     KeyAnswer(const KeyAnswer&) = delete;
@@ -65,14 +67,20 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
     // them, and nothing may pile up unread.
     if (!QAbstractEventDispatcher::instance()) return;
     notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        key_path_trace::mark("socket-readable");
+        drain();
+    });
     pointerPoll_ = std::make_unique<QTimer>();
     pointerPoll_->setInterval(kPointerPollMs);
     QObject::connect(pointerPoll_.get(), &QTimer::timeout, [this] { pollPointer(); });
     // What arrived while a reply was awaited is queued without waking the
     // socket: look before the loop sleeps.
     beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
-                                    &QAbstractEventDispatcher::aboutToBlock, [this] { drain(); });
+                                    &QAbstractEventDispatcher::aboutToBlock, [this] {
+                                        key_path_trace::mark("loop-about-to-sleep");
+                                        drain();
+                                    });
 }
 
 XEventSource::~XEventSource() {
@@ -241,7 +249,9 @@ void XEventSource::drain() {
     if (draining_) return;
     if (x_.broken()) return lost();
     draining_ = true;
+    key_path_trace::mark("drain");
     while (XEvent event = x_.nextEvent()) {
+        key_path_trace::mark("event", event->response_type & 0x7f);
         // What the server sent before this event comes first, so that the
         // mirror sees every change in the server's order.
         x_.takeRepliesUpTo(event->full_sequence);
@@ -255,6 +265,7 @@ void XEventSource::drain() {
         applyGrabs();
     }
     keyGrabs_.settle();
+    key_path_trace::mark("drained");
     draining_ = false;
     if (x_.broken()) lost();
 }
@@ -273,7 +284,10 @@ void XEventSource::settle() {
 EventDisposition XEventSource::deliver(const Event& event) {
     if (!enabled_ || !sink_ || !(mask_ & bitOf(event.type))) return EventDisposition::Pass;
     try {
-        return sink_->handleEvent(event);
+        key_path_trace::mark("logic", static_cast<std::uint64_t>(event.type));
+        const EventDisposition disposition = sink_->handleEvent(event);
+        key_path_trace::mark("logic-done", static_cast<std::uint64_t>(disposition));
+        return disposition;
     } catch (...) {
         // The logic reports nothing; a fault in it must not stop the desktop.
         return EventDisposition::Pass;
@@ -298,6 +312,7 @@ void XEventSource::dispatch(const xcb_generic_event_t& event) {
 }
 
 void XEventSource::onKeyPress(const xcb_key_press_event_t& event) {
+    key_path_trace::mark("key-press", event.detail);
     x_.beginHandling(event.time);
     pointer_.seen(event.root_x, event.root_y);
     if (keyGrabs_.isTypeKey(event.detail) || keyGrabs_.modifierOf(event.detail)) {
