@@ -35,10 +35,11 @@ struct X {
     xcb_window_t root = 0;
     xcb_screen_t* screen = nullptr;
 
-    X() {
-        c = xcb_connect(nullptr, nullptr);
+    // The display named, $DISPLAY when none is.
+    explicit X(const char* display = nullptr) {
+        c = xcb_connect(display, nullptr);
         if (xcb_connection_has_error(c)) {
-            std::fprintf(stderr, "cannot reach the X display\n");
+            std::fprintf(stderr, "cannot reach the X display %s\n", display ? display : "");
             std::exit(1);
         }
         screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -107,7 +108,7 @@ struct X {
 // which the server told us it names a window.
 class ActiveWatch {
 public:
-    ActiveWatch() : active_(x_.atom("_NET_ACTIVE_WINDOW")) {
+    explicit ActiveWatch(const char* display = nullptr) : x_(display), active_(x_.atom("_NET_ACTIVE_WINDOW")) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(x_.c, x_.root, XCB_CW_EVENT_MASK, &mask);
         x_.sync();

@@ -6,10 +6,11 @@
 #
 #   bench/desktop_bench.sh openbox|i3 OUT [ROUNDS (300)]
 #
-# openbox: the switch, the plain keystroke, wakeups under pointer motion, the
+# openbox: the switch (Super held through the run, and pressed for each
+# switch), the plain keystroke, wakeups under pointer motion, the
 # keyboard held for Super+Control with 0 and 2,000 windows, a bind with 10 and
 # 200 bindings, companion floods with winhop's memory, start-up.
-# i3: the switch, with i3's own marks as a fourth variant.
+# i3: the switch, with i3's own marks as a fifth variant.
 # Both: the replies winhop awaited while a key was frozen (--verbose count).
 # BENCH_ONLY="switch round_trips plain_key wakeups crowded bind flood" (any
 # of them) runs only those.
@@ -22,11 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 wm=$1 out=$2 rounds=${3:-300}
 . "$root/tests/desktop/harness.sh"
 . "$root/tests/desktop/steps.sh"
+. "$root/bench/bench_desktop_lib.sh"
 tools=$(build_dir)/bench
-# Keycodes of the us layout on Xvfb.
-SUPER=133 SHIFT=50 CONTROL=37 ALT=64 ESCAPE=9 KEY_A=38 KEY_B=56 KEY_X=53
-KEY_U=30 KEY_I=31 KEY_O=32 KEY_P=33  # Control+Alt+U/I: the minimal switcher; +O/P: i3's marks
-KEY_J=44 KEY_K=45  # Control+Alt+J/K: the minimal switcher sending from a second connection
 
 note() { echo "[$wm $(date +%T)] $*" >&2; }
 label=${WINHOP_LABEL:+$WINHOP_LABEL: }
@@ -35,48 +33,6 @@ baseline() { printf 'baseline\t%s%s\t%s\n' "$label" "$1" "$2" >>"$out"; }
 sample() { printf 'sample\t%s%s\t%s\t%s\n' "$label" "$1" "$2" "$3" >>"$out"; }
 samples_from() { grep '^sample' | sed "s/^sample\t/sample\t$label/" >>"$out"; }
 
-# i3 with its stock configuration and two bindings of ours for its marks; the
-# stock file's autostart lines (dex, xss-lock, nm-applet) are left out.
-start_i3() {
-  local conf="$HARNESS_DIR/i3.config"
-  grep -v '^exec' /etc/i3/config >"$conf"
-  cat >>"$conf" <<EOF
-bindsym Control+Mod1+o [con_mark="a"] focus
-bindsym Control+Mod1+p [con_mark="b"] focus
-EOF
-  harness_spawn i3 i3 --replace -c "$conf"
-  harness_wait "i3 to manage the screen" i3_running
-}
-i3_running() { i3-msg -t get_version >/dev/null 2>&1; }
-
-# winhop, timed from launch to its ready line; WINHOP_PID.
-start_winhop_timed() {
-  local fifo="$HARNESS_DIR/ready.fifo" line t0 t1 fd
-  [ -d "$HARNESS_DIR" ] || fail "the desktop's folder $HARNESS_DIR is gone"
-  rm -f "$fifo"; mkfifo "$fifo"
-  exec {fd}<>"$fifo"
-  t0=$EPOCHREALTIME
-  "$winhop_bin" --ready-fd 5 "$@" 5>"$fifo" >>"$HARNESS_DIR/winhop.out" 2>>"$HARNESS_DIR/winhop.err" &
-  WINHOP_PID=$!
-  harness_track "$WINHOP_PID"
-  IFS= read -r -t 20 -u "$fd" line || fail "winhop never said it was ready"
-  t1=$EPOCHREALTIME
-  exec {fd}<&-
-  [ $# -eq 0 ] && sample "start-up, launch to ready line (ms)" "winhop" "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print (b - a) * 1000}')"
-  WINHOP_READY=$line
-}
-stop_winhop() {
-  kill -TERM "$WINHOP_PID" 2>/dev/null
-  wait "$WINHOP_PID" 2>/dev/null
-}
-
-# Super+B to the second client, Super+A to the first (bindings live as long
-# as winhop does).
-bind_both() {
-  activate "$two"; bind_focused b
-  activate "$one"; bind_focused a
-}
-
 arrival() { "$tools/key_arrival" "$@" | samples_from; }
 
 # Context switches of every thread of winhop, and its CPU ticks.
@@ -84,21 +40,23 @@ wakeups() { cat /proc/"$WINHOP_PID"/task/*/status | awk '/ctxt_switches/ {n += $
 ticks() { awk '{print $14 + $15}' "/proc/$WINHOP_PID/stat"; }
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$WINHOP_PID/status"; }
 
+# Every variant interleaved round by round, in blocks: Super held through
+# the block (the steady state of a person switching again and again), then
+# Super pressed and let go around each switch; twice each.
 measure_switch() {
-  local m="key → target active on $wm (ms)" variants
-  variants=(winhop=key:$SUPER:$KEY_A:$KEY_B wm-request=request minimal-switcher=key:$CONTROL,$ALT:$KEY_U:$KEY_I
-    minimal-switcher-second-connection=key:$CONTROL,$ALT:$KEY_J:$KEY_K)
-  harness_spawn minimal "$tools/minimal_switcher" 12 "$KEY_U=$one" "$KEY_I=$two"
-  harness_wait "the minimal switcher's grabs" grep -q '^ready' "$HARNESS_DIR/minimal.out"
-  harness_spawn minimal2 "$tools/minimal_switcher" --second-connection 12 "$KEY_J=$one" "$KEY_K=$two"
-  harness_wait "the second minimal switcher's grabs" grep -q '^ready' "$HARNESS_DIR/minimal2.out"
-  if [ "$wm" = i3 ]; then
-    i3-msg "[id=$one] mark a" >/dev/null && i3-msg "[id=$two] mark b" >/dev/null || fail "i3 took no marks"
-    variants+=(i3-marks=key:$CONTROL,$ALT:$KEY_O:$KEY_P)
-  fi
-  baseline "$m" wm-request
-  note "switch: ${#variants[@]} variants, $rounds rounds, interleaved"
-  "$tools/switch_latency" --rounds "$rounds" --measure "$m" "$one" "$two" "${variants[@]}" | samples_from
+  local steady="key → target active on $wm, Super held through the run (ms)"
+  local fresh="key → target active on $wm, Super pressed for each switch (ms)" block half=$(((rounds + 1) / 2))
+  baseline "$steady" wm-request
+  baseline "$fresh" wm-request
+  for block in 1 2; do
+    switch_variants
+    note "switch, Super held: ${#SWITCH_VARIANTS[@]} variants, $half rounds, interleaved"
+    "$tools/switch_latency" --rounds "$half" --measure "$steady" --hold $SUPER "$one" "$two" \
+      "${SWITCH_VARIANTS[@]}" | samples_from
+    switch_variants fresh
+    note "switch, Super pressed each time: ${#SWITCH_VARIANTS[@]} variants, $half rounds, interleaved"
+    "$tools/switch_latency" --rounds "$half" --measure "$fresh" "$one" "$two" "${SWITCH_VARIANTS[@]}" | samples_from
+  done
 }
 
 # The replies winhop awaited while a key was frozen, as winhop --verbose
@@ -260,6 +218,7 @@ desktop_start
 echo "load average at the start ($wm): $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores" >>"$out.load"
 start_client one --label One; one=$CLIENT_WINDOW
 start_client two --label Two; two=$CLIENT_WINDOW
+start_switchers
 start_winhop_timed
 note "winhop: $WINHOP_READY"
 echo "winhop on $wm: $WINHOP_READY" >>"$out.load"
