@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <poll.h>
 #include <xcb/xinput.h>
@@ -66,11 +65,12 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
     // Events are read from the start, tap or no tap: the window watchers need
     // them, and nothing may pile up unread.
     if (!QAbstractEventDispatcher::instance()) return;
-    notifier_ = std::make_unique<QSocketNotifier>(x_.fileDescriptor(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+    watch_ = std::make_unique<XConnectionWatch>(x_.fileDescriptor(), [this] {
         key_path_trace::mark("socket-readable");
         drain();
     });
+    log_.detail(watch_->direct() ? "the X connection is read through a glib source of its own"
+                                 : "the X connection is read through a QSocketNotifier");
     pointerPoll_ = std::make_unique<QTimer>();
     pointerPoll_->setInterval(kPointerPollMs);
     QObject::connect(pointerPoll_.get(), &QTimer::timeout, [this] { pollPointer(); });
@@ -86,7 +86,7 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
 XEventSource::~XEventSource() {
     QObject::disconnect(beforeSleep_);
     pointerPoll_.reset();
-    notifier_.reset();
+    watch_.reset();
     if (!x_.broken()) keyGrabs_.release();
 }
 
@@ -153,7 +153,7 @@ bool XEventSource::selectXInput() {
 }
 
 bool XEventSource::createEventTap(std::uint64_t eventMask, EventSink& sink) {
-    if (x_.broken() || !notifier_) return false;
+    if (x_.broken() || !watch_) return false;
     const auto keyboard = readKeyboard(x_);
     if (!keyboard) return false;
     keyboard_ = *keyboard;
@@ -238,7 +238,7 @@ std::uint64_t XEventSource::reportedFlags() const {
 
 void XEventSource::lost() {
     // The server is gone, and with it the desktop we serve.
-    if (notifier_) notifier_->setEnabled(false);
+    if (watch_) watch_->stop();
     log_.warn("lost the X display " + x_.displayName());
     QCoreApplication::exit(1);
 }

@@ -10,15 +10,15 @@
 #include "platform/linux/x11/key_grabs.h"
 #include "platform/linux/x11/pointer_tracker.h"
 #include "platform/linux/x11/x_connection.h"
+#include "platform/linux/x11/x_connection_watch.h"
 #include "window_access/event_services.h"
 
-class QSocketNotifier;
 class QTimer;
 
 namespace winhop::linux_host {
 
 // The event tap of this host, on the host's X connection and served by the Qt
-// loop: XKB state notifications become modifier changes, the pointer's
+// loop (XConnectionWatch): XKB state notifications become modifier changes, the pointer's
 // position polled with QueryPointer (never awaited; see PointerTracker)
 // becomes pointer moves, and passive key grabs bring the key-downs made while
 // the type modifier is held.
@@ -110,7 +110,7 @@ private:
     std::uint64_t setMask_ = 0;
     bool overlayShown_ = false;
     bool mappingChanged_ = false;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<XConnectionWatch> watch_;
     std::unique_ptr<QTimer> pointerPoll_;
     QMetaObject::Connection beforeSleep_;
 };
