@@ -81,15 +81,10 @@ for wm in ${WMS:-openbox}; do
     done
     touch "$results/after.stop" "$results/before.stop"
     wait "${HOLDERS[@]}"
-    for name in after before; do
-      counts=; . "$results/$name.info"
-      echo "$wm, turn $turn, $name: ${counts:-no count said}" >>"$results/counts"
-    done
   done
 done
 echo
 echo "winhop $(git -C "$root" describe --always --dirty 2>/dev/null) against $before, $(date -u '+%F %T UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-cat "$results/counts"
 echo
 python3 "$root/bench/compare_table.py" "$samples" | tee "$results/table.md"
 echo

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A desktop for bench/compare_builds.sh: a private headless desktop with the
-# window manager, two clients, the minimal switchers and the given winhop with
-# Super+A and Super+B bound, kept until STOP_FILE appears. What the
-# measurements need goes to INFO_FILE as shell assignments, "ready" last:
-# DISPLAY, the two windows, winhop's pid. At the end, INFO_FILE gets winhop's
-# own count of the replies it awaited ("counts=...", from --verbose).
+# A desktop for bench/compare_builds.sh and bench/key_path_anatomy.sh: a
+# private headless desktop with the window manager, two clients, the minimal
+# switchers and the given winhop with Super+A and Super+B bound, kept until
+# STOP_FILE appears. What the measurements need goes to INFO_FILE as shell
+# assignments, "ready=1" last: the display, the two windows, and the pids of
+# the X server, the window manager, winhop and the first minimal switcher.
+# winhop runs in the holder's environment (WINHOP_KEY_TRACE reaches it).
 #
 #   bench/desktop_holder.sh openbox|i3 WINHOP_BIN INFO_FILE STOP_FILE
 set -u
@@ -21,13 +22,18 @@ desktop_start
 start_client one --label One; one=$CLIENT_WINDOW
 start_client two --label Two; two=$CLIENT_WINDOW
 start_switchers
-start_winhop_timed --verbose
+start_winhop_timed
 bind_both
+xvfb_pid=$(pgrep -P $$ -x Xvfb | head -n1)
+wm_pid=$(pgrep -P $$ -x "$wm" | tail -n1)
 {
-  echo "display=$DISPLAY one=$one two=$two winhop_pid=$WINHOP_PID harness_dir=$HARNESS_DIR"
+  echo "display=$DISPLAY one=$one two=$two"
+  echo "xvfb_pid=$xvfb_pid wm_pid=$wm_pid winhop_pid=$WINHOP_PID minimal_pid=$MINIMAL_PID"
   echo ready=1
 } >"$info"
 # The measurements take as long as they take; the deadline only keeps a
 # desktop from outliving a coordinator that died.
 HARNESS_TIMEOUT=${HOLDER_TIMEOUT:-7200} harness_wait "the stop file $stop" test -e "$stop"
-echo "counts='$(quit_winhop_for_counts)'" >>"$info"
+# winhop writes its key trace as it exits.
+"$(build_dir)/winhopctl" quit >/dev/null 2>&1 || kill -TERM "$WINHOP_PID"
+harness_wait "winhop to quit" winhop_gone

@@ -3,14 +3,15 @@
 
     bench/key_path_anatomy.py RESULTS_DIR [--timeline N]
 
-RESULTS_DIR holds perf.txt (perf script of the X server's, the window
-manager's, winhop's and the minimal switcher's system calls and scheduling),
-winhop.trace (winhop's own marks), switches.tsv (the probe's samples and their
-CLOCK_MONOTONIC stamps), pids and sockets (ss -xp, to tell whose connection
-each of the X server's descriptors is). For every sample it finds the same
+RESULTS_DIR holds perf.txt (perf script of the X servers', the window
+managers', winhop's and the minimal switchers' system calls and scheduling),
+switches.tsv (the probe's samples, variants named "DESKTOP: VARIANT", and
+their CLOCK_MONOTONIC stamps), sockets (ss -xp, to tell whose connection each
+of the X server's descriptors is) and per desktop DESKTOP.info (its pids) and
+DESKTOP.trace (winhop's own marks). For every sample it finds the same
 landmarks, prints the median and 10th-90th percentile of each step per
-variant, and with --timeline N prints sample N of each variant event by event.
-It measures and judges nothing.
+desktop and variant, and with --timeline N prints sample N of each event by
+event. It measures and judges nothing.
 """
 import bisect
 import collections
@@ -88,7 +89,7 @@ def load_marks(path):
     return marks
 
 
-def load_sockets(path, pids):
+def load_sockets(path, xvfb):
     """(the program's descriptor, the X server's) of each program's X connections, lowest first."""
     owner = {}
     for line in open(path):
@@ -97,7 +98,7 @@ def load_sockets(path, pids):
             owner[int(m.group(1))] = (int(m.group(4)), int(m.group(5)), int(m.group(2)))
     server = {}
     for inode, (pid, fd, peer) in owner.items():
-        if pid != pids["xvfb"] or peer not in owner:
+        if pid != xvfb or peer not in owner:
             continue
         peer_pid, peer_fd, _ = owner[peer]
         server.setdefault(peer_pid, []).append((peer_fd, fd))
@@ -159,6 +160,8 @@ def landmarks(tl, marks, mark_times, wakeups, wake_times, pids, fds, variant, st
         request_read = read
     else:
         switcher = pids["winhop" if variant == "winhop" else "minimal"]
+        if variant == "winhop":
+            marks, mark_times = marks[switcher], mark_times[switcher]
         # The first connection a program opens: winhop's own, before Qt's.
         client_fd, server_fd = fds.get(switcher, [(None, None)])[0]
         read = tl.left_after(xvfb, start, lambda c: c.name in READS and c.ret > 0, done)
@@ -230,6 +233,17 @@ def percentile(values, p):
     return values[int(p * (len(values) - 1))]
 
 
+def load_info(path):
+    info = {}
+    for line in open(path):
+        for word in line.split():
+            if "=" in word:
+                k, v = word.split("=", 1)
+                info[k] = v
+    return {"xvfb": int(info["xvfb_pid"]), "wm": int(info["wm_pid"]), "winhop": int(info["winhop_pid"]),
+            "minimal": int(info["minimal_pid"])}
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__.strip(), file=sys.stderr)
@@ -238,30 +252,34 @@ def main():
     timeline_at = None
     if "--timeline" in sys.argv:
         timeline_at = int(sys.argv[sys.argv.index("--timeline") + 1])
-    pids = {k: int(v) for k, v in (l.split() for l in open(d + "/pids"))}
-    fds = load_sockets(d + "/sockets", pids)
-    calls, wakeups, switches = load_perf(d + "/perf.txt")
-    marks = load_marks(d + "/winhop.trace")
-    mark_times = [m[0] for m in marks]
-    wake_times = [w[0] for w in wakeups]
-    tl = Timeline(calls)
-    stamps = collections.defaultdict(list)
+    stamps = collections.OrderedDict()
     for line in open(d + "/switches.tsv"):
         f = line.rstrip("\n").split("\t")
         if f[0] == "stamp":
-            stamps[f[1]].append((int(f[2]), int(f[3])))
+            desktop, variant = f[1].split(": ", 1)
+            stamps.setdefault((desktop, variant), []).append((int(f[2]), int(f[3])))
+    desktops = {desktop: load_info(f"{d}/{desktop}.info") for desktop, _ in stamps}
+    calls, wakeups, switches = load_perf(d + "/perf.txt")
+    tl = Timeline(calls)
+    wake_times = [w[0] for w in wakeups]
+    names, marks, mark_times, fds = {}, {}, {}, {}
+    for desktop, pids in desktops.items():
+        fds[desktop] = load_sockets(d + "/sockets", pids["xvfb"])
+        m = load_marks(f"{d}/{desktop}.trace")
+        marks[pids["winhop"]], mark_times[pids["winhop"]] = m, [x[0] for x in m]
+        names.update({pids["xvfb"]: f"{desktop} X server", pids["wm"]: f"{desktop} window manager",
+                      pids["winhop"]: f"{desktop} winhop", pids["minimal"]: f"{desktop} minimal switcher"})
 
-    names = {pids["xvfb"]: "X server", pids["wm"]: "window manager", pids["winhop"]: "winhop",
-             pids["minimal"]: "minimal switcher"}
-    print("Steps of one switch: median (10th-90th percentile) in microseconds, each step from the one before")
-    print("it in the same sample, and from the key leaving the server; n samples per variant.\n")
-    for variant, samples in stamps.items():
+    print("Steps of one switch: median (10th-90th percentile) in microseconds, each step from the landmark")
+    print("beside it in the same sample, and the median time from the key leaving the server.\n")
+    for (desktop, variant), samples in stamps.items():
+        pids = desktops[desktop]
         steps = collections.OrderedDict()
         sums = collections.defaultdict(list)
         extra = collections.defaultdict(list)
         sources = {}
         for start, done in samples:
-            L = landmarks(tl, marks, mark_times, wakeups, wake_times, pids, fds, variant, start, done)
+            L = landmarks(tl, marks, mark_times, wakeups, wake_times, pids, fds[desktop], variant, start, done)
             key_left = L.get("key event leaves the server")
             done_steps = set()
             for label, since in STEPS:
@@ -276,6 +294,10 @@ def main():
                     sums[label].append((t - key_left) / 1000)
             switcher = {"winhop": pids["winhop"], "minimal-switcher": pids["minimal"]}.get(variant)
             request_left = L.get("activation request leaves the switcher")
+            woken = L.get("switcher's poll returns")
+            if woken and request_left and request_left > woken:
+                extra["the switcher's own time: its poll returns to the request (µs)"].append(
+                    (request_left - woken) / 1000)
             if switcher and key_left and request_left:
                 between = tl.between(switcher, key_left, request_left)
                 extra["system calls of the switcher's thread, key to request"].append(len(between))
@@ -284,7 +306,7 @@ def main():
                                              bisect.bisect_left(wake_times, request_left)]
                           if w[2] in calls and w[2] != switcher and w[2] not in names]
                 extra["other threads of the switcher woken meanwhile"].append(len(others))
-        print(f"### {variant} (n = {len(samples)})\n")
+        print(f"### {desktop}: {variant} (n = {len(samples)})\n")
         print("| step | from | step time | since the key left the server |")
         print("|---|---|---|---|")
         order = sorted(steps, key=lambda label: statistics.median(sums[label]) if sums.get(label) else -1)
@@ -292,22 +314,21 @@ def main():
             values = steps[label]
             since = sums.get(label)
             s = f"{statistics.median(since):.1f}" if since else ""
-            source = sources[label]
-            print(f"| {label} | {source} | {statistics.median(values):.1f} ({percentile(values, .1):.1f}-"
+            print(f"| {label} | {sources[label]} | {statistics.median(values):.1f} ({percentile(values, .1):.1f}-"
                   f"{percentile(values, .9):.1f}) | {s} |")
         for label, values in extra.items():
-            print(f"| {label} | {statistics.median(values):g} (max {max(values):g}) | |")
+            print(f"| {label} | | {statistics.median(values):.4g} (max {max(values):.4g}) | |")
         print()
         if timeline_at is not None and timeline_at < len(samples):
             start, done = samples[timeline_at]
             print(f"Sample {timeline_at}, event by event (µs from the probe's key):\n")
             events = []
-            for tid, cs in calls.items():
+            for tid in calls:
                 for c in tl.between(tid, start - 20000, done + 1):
                     events.append((c.enter, f"{names.get(tid, tid)} {c.name}({', '.join(c.args[:1])}) "
                                             f"= {c.ret}, {(c.exit - c.enter) / 1000:.1f} µs"))
-            for t, tid, what, value in marks[bisect.bisect_left(mark_times, start - 20000):
-                                              bisect.bisect_left(mark_times, done + 1)]:
+            m, mt = marks[pids["winhop"]], mark_times[pids["winhop"]]
+            for t, tid, what, value in m[bisect.bisect_left(mt, start - 20000):bisect.bisect_left(mt, done + 1)]:
                 events.append((t, f"{names.get(tid, tid)} mark {what} {value}"))
             for t, waker, woken, comm in wakeups[bisect.bisect_left(wake_times, start - 20000):
                                                  bisect.bisect_left(wake_times, done + 1)]:
