@@ -67,8 +67,9 @@ XConnectionWatch::XConnectionWatch(int fileDescriptor, std::function<void()> ser
         source_->stopped = false;
         g_source_add_poll(&source_->base, &source_->fd);
         g_source_set_priority(&source_->base, kPriority);
-        // Served again from a loop that `serve` itself runs (a modal alert).
-        g_source_set_can_recurse(&source_->base, TRUE);
+        // Not served again from a loop that `serve` itself runs (a modal
+        // alert): glib's default, as the drain would only turn it away, at
+        // every turn of that loop.
         g_source_attach(&source_->base, g_main_context_default());
         return;
     }
