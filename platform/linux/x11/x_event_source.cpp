@@ -265,6 +265,7 @@ void XEventSource::drain() {
         applyGrabs();
     }
     keyGrabs_.settle();
+    for (const auto& then : afterDrain_) then();
     key_path_trace::mark("drained");
     draining_ = false;
     if (x_.broken()) lost();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/x11/key_grabs.h"
@@ -62,6 +63,8 @@ public:
 
     // Serves every event and reply that has arrived; safe to call at any time.
     void drain();
+    // Called at the end of every drain, once the mirror has what arrived.
+    void afterEachDrain(std::function<void()> then) { afterDrain_.push_back(std::move(then)); }
     // Serves events until every reply asked for has come (at start-up only:
     // it waits for the server).
     void settle();
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<XConnectionWatch> watch_;
     std::unique_ptr<QTimer> pointerPoll_;
     QMetaObject::Connection beforeSleep_;
+    std::vector<std::function<void()>> afterDrain_;
 };
 
 }  // namespace winhop::linux_host

@@ -16,7 +16,8 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       log_(log),
       mirror_(x.root()),
       feed_(x, mirror_),
-      windows_(x, mirror_, log),
+      restacks_(x, mirror_),
+      windows_(x, mirror_, restacks_, log),
       accessibility_(windows_, mirror_),
       // The session's programs were started on the display we are connected to.
       processes_(procTable_, windows_, mirror_,
@@ -39,6 +40,7 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       application_([&x] { return x.rootSize(); }),
       overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
     overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
+    events_.afterEachDrain([this] { restacks_.settle(); });
     feed_.start();
     events_.settle();
 }

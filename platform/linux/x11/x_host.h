@@ -10,6 +10,7 @@
 #include "platform/linux/shell/shell_services.h"
 #include "platform/linux/x11/qt_application.h"
 #include "platform/linux/x11/qt_overlay.h"
+#include "platform/linux/x11/restack_after_activation.h"
 #include "platform/linux/x11/server_clock.h"
 #include "platform/linux/x11/stamped_notifications.h"
 #include "platform/linux/x11/super_key_watch.h"
@@ -46,6 +47,7 @@ private:
     const HostLog& log_;
     XDesktopMirror mirror_;
     XDesktopFeed feed_;
+    RestackAfterActivation restacks_;
     XWindows windows_;
     WindowAccessibility accessibility_;
     ProcTable procTable_;

@@ -6,8 +6,9 @@
 
 namespace winhop::linux_host {
 
-XWindows::XWindows(XConnection& x, const XDesktopMirror& mirror, const HostLog& log)
-    : x_(x), mirror_(mirror), log_(log) {}
+XWindows::XWindows(XConnection& x, const XDesktopMirror& mirror, RestackAfterActivation& restacks,
+                   const HostLog& log)
+    : x_(x), mirror_(mirror), restacks_(restacks), log_(log) {}
 
 bool XWindows::canActivate() { return !x_.broken() && supportsActiveWindow(); }
 
@@ -41,13 +42,16 @@ bool XWindows::needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_
 }
 
 void XWindows::raise(WindowId window) {
-    if (!needless(window, restackedFor_, restackedAt_)) {
-        // Under a window manager the request goes to it.
+    activate(window);
+    // Once the window manager has answered the activation, and only where
+    // it left the window under others (RestackAfterActivation).
+    if (x_.ewmhReady()) {
+        restacks_.activationSent(window);
+    } else if (!needless(window, restackedFor_, restackedAt_)) {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_flush(x_.get());
     }
-    activate(window);
 }
 
 void XWindows::activate(WindowId window) {

@@ -5,6 +5,7 @@
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/common/window_table.h"
 #include "platform/linux/x11/x_connection.h"
+#include "platform/linux/x11/restack_after_activation.h"
 #include "platform/linux/x11/x_desktop_mirror.h"
 
 namespace winhop::linux_host {
@@ -15,7 +16,8 @@ namespace winhop::linux_host {
 // meanwhile come back as events that nobody needs.
 class XWindows : public WindowActions {
 public:
-    XWindows(XConnection& x, const XDesktopMirror& mirror, const HostLog& log);
+    XWindows(XConnection& x, const XDesktopMirror& mirror, RestackAfterActivation& restacks,
+             const HostLog& log);
 
     // The server is there and the window manager takes _NET_ACTIVE_WINDOW.
     bool canActivate() override;
@@ -23,8 +25,8 @@ public:
     // A compositing manager owns the _NET_WM_CM_Sn selection of our screen.
     bool compositorRunning();
 
-    // Restacks the window above its siblings and asks the window manager to
-    // activate it, as a pager would.
+    // Asks the window manager to activate the window, as a pager would, and
+    // to restack it above its siblings where it needs that.
     void raise(WindowId window) override;
     // Asks the window manager to activate the window, as a pager would; where
     // the window manager refuses that (windowManagerTraits), focuses it by
@@ -39,6 +41,7 @@ private:
 
     XConnection& x_;
     const XDesktopMirror& mirror_;
+    RestackAfterActivation& restacks_;
     const HostLog& log_;
     bool toldPointerEntry_ = false;
     xcb_window_t lastActivated_ = XCB_WINDOW_NONE;
