@@ -9,6 +9,8 @@ SUPER=133 SHIFT=50 CONTROL=37 ALT=64 ESCAPE=9 KEY_A=38 KEY_B=56 KEY_X=53
 # switcher Super+U/I, from a second connection Super+J/K, i3's marks Super+O/P.
 KEY_U=30 KEY_I=31 KEY_O=32 KEY_P=33 KEY_J=44 KEY_K=45
 SUPER_MASK=64
+# The bare overlay (bench/overlay_floor.cpp) shows while F12 is held.
+KEY_F12=96
 
 # i3 with its stock configuration and two bindings of ours for its marks; the
 # stock file's autostart lines (dex, xss-lock, nm-applet) are left out.
@@ -74,4 +76,16 @@ switch_variants() {
     "${variant_prefix:-}minimal-switcher=key:$held:$KEY_U:$KEY_I"
     "${variant_prefix:-}minimal-switcher-second-connection=key:$held:$KEY_J:$KEY_K")
   [ "$wm" = i3 ] && SWITCH_VARIANTS+=("${variant_prefix:-}i3-marks=key:$held:$KEY_O:$KEY_P")
+}
+
+# The overlay over the focused window for key_arrival, timed from its key
+# until the X typed after it reaches the client: winhop's with Super+Shift
+# (Super pressed and handled first; a grabbed Escape keeps the keyboard
+# frozen until winhop has got that far; the overlay goes at the release),
+# the bare one of overlay_floor while F12 is held (mapped at the press,
+# unmapped at the release, each answered with the request).
+overlay_variants() {
+  OVERLAY_VARIANTS=(--variant "${variant_prefix:-}winhop" ${1:+--display "$1"}
+    +$SUPER t +$SHIFT +$ESCAPE -$ESCAPE -$SHIFT -$SUPER +$KEY_X =$KEY_X -$KEY_X
+    --variant "${variant_prefix:-}overlay-floor" ${1:+--display "$1"} t +$KEY_F12 -$KEY_F12 +$KEY_X =$KEY_X -$KEY_X)
 }

@@ -6,6 +6,8 @@
 # assignments, "ready=1" last: the display, the two windows, and the pids of
 # the X server, the window manager, winhop and the first minimal switcher.
 # winhop runs in the holder's environment (WINHOP_KEY_TRACE reaches it).
+# With HOLDER_FILLERS=N, N more windows (bench/window_filler.cpp) and the
+# bare overlay of bench/overlay_floor.cpp on F12, shaped like winhop's.
 #
 #   bench/desktop_holder.sh openbox|i3 WINHOP_BIN INFO_FILE STOP_FILE
 set -u
@@ -24,6 +26,12 @@ start_client two --label Two; two=$CLIENT_WINDOW
 start_switchers
 start_winhop_timed
 bind_both
+if [ "${HOLDER_FILLERS:-0}" -gt 0 ]; then
+  harness_spawn filler "$tools/window_filler" "$HOLDER_FILLERS"
+  HARNESS_TIMEOUT=150 harness_wait "the window manager to list $HOLDER_FILLERS windows" grep -q '^ready' "$HARNESS_DIR/filler.out"
+  harness_spawn floor "$tools/overlay_floor" $KEY_F12 "$(overlay_window)"
+  harness_wait "the bare overlay's grab" grep -q '^ready' "$HARNESS_DIR/floor.out"
+fi
 xvfb_pid=$(pgrep -P $$ -x Xvfb | head -n1)
 wm_pid=$(pgrep -P $$ -x "$wm" | tail -n1)
 {

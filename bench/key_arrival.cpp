@@ -5,7 +5,8 @@
 // after it, so the figure shows how long the keyboard was held.
 //
 //   key_arrival [--samples N] [--settle-ms MS] [--timeout-ms MS]
-//               [--measure NAME] [--variant NAME] [--go-file PATH] TOKEN...
+//               [--measure NAME] [--go-file PATH] [--variant NAME [--display D]] TOKEN...
+//               [--variant NAME [--display D] TOKEN...]...
 //
 // With --go-file it says "client ready" once its window has the focus and
 // starts only when PATH exists, so that something can be set going first.
@@ -13,9 +14,16 @@
 // the clock there (after the keys before it have been handled and settled;
 // by default it starts before the first token), =CODE waits until the window
 // receives the press of CODE. Tokens after =CODE are sent untimed.
+// Several variants, each a --variant and its tokens, take turns sample by
+// sample (A, B, A, B, ...), so that a busy machine weighs on all alike; N
+// samples each. A variant with --display runs on that desktop, with a
+// window of its own there (default $DISPLAY), so that two builds, each on a
+// desktop of its own, are measured side by side.
 // Prints one "sample" line per arrival (milliseconds). Measures only.
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +53,7 @@ bool parse(const std::string& text, Token& t) {
 }
 
 // Our window, focused by the window manager, seeing keys.
-xcb_window_t openClient(const bench::X& client, const bench::X& input) {
+xcb_window_t openClient(const bench::X& client, const bench::X& input, const char* display) {
     const xcb_window_t w = xcb_generate_id(client.c);
     const std::uint32_t values[] = {client.screen->black_pixel,
                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
@@ -59,7 +67,7 @@ xcb_window_t openClient(const bench::X& client, const bench::X& input) {
     client.sync();
     // On a crowded desktop the window manager may take seconds to get to it.
     const auto start = bench::Clock::now();
-    bench::ActiveWatch watch;
+    bench::ActiveWatch watch(display);
     bench::Clock::time_point unused;
     while (bench::msSince(start) < 120000) {
         input.requestActive(w);
@@ -92,16 +100,27 @@ bool awaitPress(const bench::X& client, std::uint8_t code, int timeoutMs, bench:
 
 int main(int argc, char** argv) {
     int samples = 300, settleMs = 20, timeoutMs = 3000;
-    std::string measure = "key arrival", variant = "-";
+    std::string measure = "key arrival";
     std::string goFile;
-    std::vector<Token> tokens;
+    struct Variant {
+        std::string name = "-";
+        std::string display;  // empty: $DISPLAY
+        std::vector<Token> tokens;
+        int timeouts = 0;
+    };
+    std::vector<Variant> variants(1);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--samples" && i + 1 < argc) samples = std::atoi(argv[++i]);
         else if (a == "--settle-ms" && i + 1 < argc) settleMs = std::atoi(argv[++i]);
         else if (a == "--timeout-ms" && i + 1 < argc) timeoutMs = std::atoi(argv[++i]);
         else if (a == "--measure" && i + 1 < argc) measure = argv[++i];
-        else if (a == "--variant" && i + 1 < argc) variant = argv[++i];
+        else if (a == "--variant" && i + 1 < argc) {
+            if (!variants.back().tokens.empty()) variants.emplace_back();
+            variants.back().name = argv[++i];
+        } else if (a == "--display" && i + 1 < argc) {
+            variants.back().display = argv[++i];
+        }
         else if (a == "--go-file" && i + 1 < argc) goFile = argv[++i];
         else {
             Token t{};
@@ -109,31 +128,48 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "key_arrival: bad token %s\n", a.c_str());
                 return 2;
             }
-            tokens.push_back(t);
+            variants.back().tokens.push_back(t);
         }
     }
-    bool awaits = false;
-    for (const auto& t : tokens) awaits = awaits || t.kind == Token::Await;
+    bool awaits = true;
+    for (const Variant& v : variants) {
+        bool any = false;
+        for (const auto& t : v.tokens) any = any || t.kind == Token::Await;
+        awaits = awaits && any;
+    }
     if (!awaits) {
         std::fprintf(stderr, "usage: key_arrival [options] TOKEN... (+CODE -CODE t =CODE)\n");
         return 2;
     }
 
-    bench::X client;  // the window that receives keys
-    bench::X input;   // injects them
-    openClient(client, input);
+    // Per desktop: the window that receives keys, and a connection that
+    // injects them.
+    struct Desktop {
+        std::unique_ptr<bench::X> client, input;
+    };
+    std::map<std::string, Desktop> desktops;
+    for (const Variant& v : variants) {
+        Desktop& d = desktops[v.display];
+        if (d.client) continue;
+        const char* display = v.display.empty() ? nullptr : v.display.c_str();
+        d.client = std::make_unique<bench::X>(display);
+        d.input = std::make_unique<bench::X>(display);
+        openClient(*d.client, *d.input, display);
+    }
     if (!goFile.empty()) {
         std::fprintf(stderr, "client ready\n");
         while (access(goFile.c_str(), F_OK) != 0) bench::sleepMs(1);
     }
 
-    int timeouts = 0;
-    for (int s = 0; s < samples; ++s) {
+    for (int s = 0; s < samples * static_cast<int>(variants.size()); ++s) {
+        Variant& v = variants[static_cast<std::size_t>(s) % variants.size()];
+        bench::X& client = *desktops[v.display].client;
+        bench::X& input = *desktops[v.display].input;
         client.drain();
         auto start = bench::Clock::now();
         bench::Clock::time_point arrived;
         bool timed = true, ok = false;
-        for (const auto& t : tokens) {
+        for (const auto& t : v.tokens) {
             switch (t.kind) {
             case Token::Press: input.key(t.code, true); break;
             case Token::Release: input.key(t.code, false); break;
@@ -151,10 +187,15 @@ int main(int argc, char** argv) {
             }
         }
         input.sync();
-        if (ok) bench::printSample(measure, variant, bench::msSince(start, arrived));
-        else ++timeouts;
+        if (ok) bench::printSample(measure, v.name, bench::msSince(start, arrived));
+        else ++v.timeouts;
         bench::sleepMs(settleMs);
     }
-    if (timeouts) std::fprintf(stderr, "key_arrival: %d of %d samples timed out\n", timeouts, samples);
-    return timeouts == samples ? 1 : 0;
+    bool allTimedOut = false;
+    for (const Variant& v : variants) {
+        if (v.timeouts)
+            std::fprintf(stderr, "key_arrival: %s: %d of %d samples timed out\n", v.name.c_str(), v.timeouts, samples);
+        allTimedOut = allTimedOut || v.timeouts == samples;
+    }
+    return allTimedOut ? 1 : 0;
 }
