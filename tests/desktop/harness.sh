@@ -236,10 +236,14 @@ frame_geometry() {
   read -r l r t b <<<"$(xprop -id "$1" -notype _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)"
   echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
 }
-# The overlay's X window, by its title.
+# The overlay's X window, by its title. It stays mapped; hidden, it waits off
+# the screen (far to the left and above it).
 overlay_window() { xwininfo -root -tree | awk '/"winhop overlay"/ {print $1; exit}'; }
-overlay_viewable() { local w; w=$(overlay_window); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable; }
-overlay_hidden() { local w; w=$(overlay_window); [ -n "$w" ] && ! xwininfo -id "$w" | grep -q IsViewable; }
+overlay_on_screen() {
+  xwininfo -id "$1" | awk '/IsViewable/ {v = 1} /Absolute upper-left X/ {x = $NF} END {exit !(v && x > -10000)}'
+}
+overlay_viewable() { local w; w=$(overlay_window); [ -n "$w" ] && overlay_on_screen "$w"; }
+overlay_hidden() { local w; w=$(overlay_window); [ -n "$w" ] && ! overlay_on_screen "$w"; }
 
 screenshot() { import -window root "$1"; }
 # "R G B" (0-255) of one pixel of an image.

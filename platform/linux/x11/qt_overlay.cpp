@@ -26,6 +26,10 @@ QColor colourOf(const Colour& c) { return QColor::fromRgbF(float(c.red), float(c
 
 QRect qrectOf(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 
+// Where the overlay waits while it is not shown: mapped, off every screen
+// (X coordinates go down to -32768), covering nothing.
+constexpr QPoint kAway{-30000, -30000};
+
 }  // namespace
 
 class OverlayWidget : public QWidget {
@@ -114,18 +118,21 @@ bool QtOverlay::create(const OverlayAppearance& initial) {
     if (!QGuiApplication::instance() || !QGuiApplication::primaryScreen()) return false;
     look_ = initial;
     widget_ = std::make_unique<OverlayWidget>(look_, compositing_ && compositing_());
-    place();
+    widget_->setGeometry(QRect(kAway, target().size()));
     widget_->restyle(look_);
-    widget_->winId();  // the window exists from now on, hidden
+    // Mapped from now on, and only ever moved on to the screen and off it:
+    // Qt's show() waits for the server twice (it reads _NET_WM_STATE, then
+    // syncs after the map), and with thousands of windows a map and an unmap
+    // cost the server more than moves do.
+    widget_->show();
     return true;
 }
 
-void QtOverlay::place() {
-    if (!widget_) return;
+QRect QtOverlay::target() const {
     const PixelRect r = toTopLeft(look_.frame, screenHeight_());
-    const double ratio = widget_->devicePixelRatioF();
-    widget_->setGeometry(QRect(int(r.x / ratio), int(r.y / ratio), std::max(1, int(r.width / ratio)),
-                               std::max(1, int(r.height / ratio))));
+    const double ratio = widget_ ? widget_->devicePixelRatioF() : 1.0;
+    return QRect(int(r.x / ratio), int(r.y / ratio), std::max(1, int(r.width / ratio)),
+                 std::max(1, int(r.height / ratio)));
 }
 
 // The logic's calls only record what the overlay should look like; the
@@ -143,13 +150,25 @@ void QtOverlay::apply() {
     applyScheduled_ = false;
     if (!widget_) return;
     if (!shown_) {
-        widget_->hide();
+        if (onScreen_) widget_->move(kAway);
+        onScreen_ = false;
         return;
     }
-    place();
-    widget_->restyle(look_);
-    widget_->show();
-    if (raise_) widget_->raise();
+    const QRect to = target();
+    if (!onScreen_) {
+        // What the server would otherwise redo over every window beneath
+        // (the stacking, the shape, the size) is done while the window still
+        // covers nothing; then one move brings it up.
+        if (raise_) widget_->raise();
+        widget_->resize(to.size());
+        widget_->restyle(look_);
+        widget_->move(to.topLeft());
+        onScreen_ = true;
+    } else {
+        widget_->setGeometry(to);
+        widget_->restyle(look_);
+        if (raise_) widget_->raise();
+    }
     raise_ = false;
 }
 

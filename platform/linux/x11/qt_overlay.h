@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <QRect>
+
 #include "overlay/overlay_surface.h"
 
 namespace winhop::linux_host {
@@ -12,7 +14,8 @@ class OverlayWidget;
 // The overlay window in Qt: frameless, above every window, never taking the
 // focus and letting the pointer through. Frames come with their origin at the
 // bottom-left and are turned into the screen's top-left space with the height
-// `screenHeight` gives at that moment. Without a compositor the window cannot
+// `screenHeight` gives at that moment. The window stays mapped: hidden, it
+// waits off the screen. Without a compositor the window cannot
 // be translucent: it is then opaque, and a clear background leaves only the
 // text's shape on the screen.
 class QtOverlay : public OverlaySurface, public TextMeasurer {
@@ -43,7 +46,8 @@ public:
     unsigned long nativeWindow() const;
 
 private:
-    void place();
+    // The window's place and size for the frame the logic gave.
+    QRect target() const;
     void scheduleApply();
     void apply();
 
@@ -55,6 +59,7 @@ private:
     bool shown_ = false;
     bool raise_ = false;
     bool applyScheduled_ = false;
+    bool onScreen_ = false;
 };
 
 }  // namespace winhop::linux_host
