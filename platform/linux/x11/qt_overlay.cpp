@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/linux/common/frame_conversion.h"
+#include "platform/linux/x11/key_path_trace.h"
 
 namespace winhop::linux_host {
 namespace {
@@ -55,6 +56,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        key_path_trace::mark("overlay-paint", width());
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         fill(painter, rect(), look_.background);
@@ -120,6 +122,9 @@ bool QtOverlay::create(const OverlayAppearance& initial) {
     widget_ = std::make_unique<OverlayWidget>(look_, compositing_ && compositing_());
     widget_->setGeometry(QRect(kAway, target().size()));
     widget_->restyle(look_);
+    // Painted only while on the screen: nobody sees it off it, and a paint
+    // then would be the program's last act should the server go at start.
+    widget_->setUpdatesEnabled(false);
     // Mapped from now on, and only ever moved on to the screen and off it:
     // Qt's show() waits for the server twice (it reads _NET_WM_STATE, then
     // syncs after the map), and with thousands of windows a map and an unmap
@@ -150,7 +155,10 @@ void QtOverlay::apply() {
     applyScheduled_ = false;
     if (!widget_) return;
     if (!shown_) {
-        if (onScreen_) widget_->move(kAway);
+        if (onScreen_) {
+            widget_->move(kAway);
+            widget_->setUpdatesEnabled(false);
+        }
         onScreen_ = false;
         return;
     }
@@ -162,6 +170,7 @@ void QtOverlay::apply() {
         if (raise_) widget_->raise();
         widget_->resize(to.size());
         widget_->restyle(look_);
+        widget_->setUpdatesEnabled(true);
         widget_->move(to.topLeft());
         onScreen_ = true;
     } else {
