@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -25,11 +26,18 @@
 
 namespace {
 
-// Qt's X thread may see the lost server first and say so in its own words;
-// winhop says it once, naming the display (XEventSource).
+// Qt's X thread may see the lost server first and say so in its own words,
+// then end the process itself, Xlib adding lines of its own on the way:
+// winhop says its one line, naming the display (XEventSource), and ends
+// first, with the status it gives when it finds out itself.
 QtMessageHandler qtDefaultMessages = nullptr;
+std::function<void()> sayServerLost;
 void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("The X11 connection broke"))) return;
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        if (sayServerLost) sayServerLost();
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     if (qtDefaultMessages) qtDefaultMessages(type, context, text);
 }
 
@@ -81,6 +89,8 @@ int main(int argc, char** argv) {
                  (display && *display ? display : "not set") + ")");
         return 1;
     }
+    const std::string display = x->displayName();
+    sayServerLost = [log, display] { log.warn("lost the X display " + display); };
     qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
     // Qt must use X, where our host lives, even under a Wayland session.
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
 
     winhop::linux_host::ShellServices shell;
     winhop::linux_host::XHost host(*x, shell, log);
+    sayServerLost = [&host] { host.events().sayLost(); };
     winhop::SharedState state;
     winhop::linux_host::BindingLister lister(state, host.accessibility());
     winhop::linux_host::ActivityLog activity(
@@ -113,5 +124,11 @@ int main(int argc, char** argv) {
     const auto grabs = host.events().grabs();
     tellReady(options.readyFd, grabs);
     log.note(winhop::cli::readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The host goes before Qt does: whatever Qt says of the server from now
+    // on is told without it.
+    sayServerLost = [log, display, said = host.events().saidLost()] {
+        if (!said) log.warn("lost the X display " + display);
+    };
+    return status;
 }

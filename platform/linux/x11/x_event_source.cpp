@@ -239,8 +239,12 @@ std::uint64_t XEventSource::reportedFlags() const {
 void XEventSource::lost() {
     // The server is gone, and with it the desktop we serve.
     if (watch_) watch_->stop();
-    log_.warn("lost the X display " + x_.displayName());
+    sayLost();
     QCoreApplication::exit(1);
+}
+
+void XEventSource::sayLost() {
+    if (!lostTold_.exchange(true)) log_.warn("lost the X display " + x_.displayName());
 }
 
 void XEventSource::drain() {

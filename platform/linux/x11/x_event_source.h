@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ public:
     // it waits for the server).
     void settle();
     const PointerTracker& pointer() const { return pointer_; }
+    // Says once that the X display is lost, from any thread: Qt's X thread
+    // may find out first.
+    void sayLost();
+    bool saidLost() const { return lostTold_; }
 
 private:
     bool selectXkb();
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<QTimer> pointerPoll_;
     QMetaObject::Connection beforeSleep_;
     std::vector<std::function<void()>> afterDrain_;
+    std::atomic<bool> lostTold_{false};
 };
 
 }  // namespace winhop::linux_host
