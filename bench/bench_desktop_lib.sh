@@ -78,14 +78,20 @@ switch_variants() {
   [ "$wm" = i3 ] && SWITCH_VARIANTS+=("${variant_prefix:-}i3-marks=key:$held:$KEY_O:$KEY_P")
 }
 
-# The overlay over the focused window for key_arrival, timed from its key
-# until the X typed after it reaches the client: winhop's with Super+Shift
-# (Super pressed and handled first; a grabbed Escape keeps the keyboard
-# frozen until winhop has got that far; the overlay goes at the release),
+# The overlay over the focused window, for key_arrival on DISPLAY (empty:
+# $DISPLAY), winhop's with Super+Shift (Super pressed and handled first),
 # the bare one of overlay_floor while F12 is held (mapped at the press,
-# unmapped at the release, each answered with the request).
+# unmapped at the release, each answered in the same flush):
+# OVERLAY_UP_VARIANTS time the key until the overlay's window OVERLAY (or
+# the bare one's, FLOOR) is on the screen, as the server tells a connection
+# of the probe's; OVERLAY_HELD_VARIANTS until an X typed after the release
+# reaches the client (a grabbed Escape keeps the keyboard frozen until
+# winhop has got that far; the overlay goes at the release).
 overlay_variants() {
-  OVERLAY_VARIANTS=(--variant "${variant_prefix:-}winhop" ${1:+--display "$1"}
+  local display=$1 overlay=$2 floor=$3 on=${1:+--display $1}
+  OVERLAY_UP_VARIANTS=(--variant "${variant_prefix:-}winhop" $on +$SUPER t +$SHIFT ^$overlay -$SHIFT -$SUPER
+    --variant "${variant_prefix:-}overlay-floor" $on t +$KEY_F12 ^$floor -$KEY_F12)
+  OVERLAY_HELD_VARIANTS=(--variant "${variant_prefix:-}winhop" $on
     +$SUPER t +$SHIFT +$ESCAPE -$ESCAPE -$SHIFT -$SUPER +$KEY_X =$KEY_X -$KEY_X
-    --variant "${variant_prefix:-}overlay-floor" ${1:+--display "$1"} t +$KEY_F12 -$KEY_F12 +$KEY_X =$KEY_X -$KEY_X)
+    --variant "${variant_prefix:-}overlay-floor" $on t +$KEY_F12 -$KEY_F12 +$KEY_X =$KEY_X -$KEY_X)
 }

@@ -98,19 +98,22 @@ measure_switch() {
   done
 }
 measure_overlay() {
-  local turn m="keyboard held for Super+Shift, the overlay over the focused window, 2,000 windows (ms)" args
+  local turn up held
+  local mu="Super+Shift until the overlay is on the screen, 2,000 windows (ms)"
+  local mh="keyboard held for Super+Shift, the overlay over the focused window, 2,000 windows (ms)"
   local wm=openbox
   for turn in 1 2; do
     both_desktops "$turn" openbox 2000
-    args=()
+    up=() held=()
     for name in after before; do
       wait_holder "$name"
       local variant_prefix="$name: "
-      overlay_variants "$display"
-      args+=("${OVERLAY_VARIANTS[@]}")
+      overlay_variants "$display" "$overlay_window" "$floor_window"
+      up+=("${OVERLAY_UP_VARIANTS[@]}") held+=("${OVERLAY_HELD_VARIANTS[@]}")
     done
     note "overlay, turn $turn: $half samples of each over both desktops"
-    "$WINHOP_BUILD/bench/key_arrival" --samples "$half" --measure "$m" "${args[@]}" | grep '^sample' >>"$samples"
+    "$WINHOP_BUILD/bench/key_arrival" --samples "$half" --measure "$mu" "${up[@]}" | grep '^sample' >>"$samples"
+    "$WINHOP_BUILD/bench/key_arrival" --samples "$half" --measure "$mh" "${held[@]}" | grep '^sample' >>"$samples"
     end_desktops
   done
 }

@@ -31,12 +31,14 @@ if [ "${HOLDER_FILLERS:-0}" -gt 0 ]; then
   HARNESS_TIMEOUT=150 harness_wait "the window manager to list $HOLDER_FILLERS windows" grep -q '^ready' "$HARNESS_DIR/filler.out"
   harness_spawn floor "$tools/overlay_floor" $KEY_F12 "$(overlay_window)"
   harness_wait "the bare overlay's grab" grep -q '^ready' "$HARNESS_DIR/floor.out"
+  echo "overlay_window=$(overlay_window) floor_window=$(awk '/^ready/ {print $2}' "$HARNESS_DIR/floor.out")" >"$info.windows"
 fi
 xvfb_pid=$(pgrep -P $$ -x Xvfb | head -n1)
 wm_pid=$(pgrep -P $$ -x "$wm" | tail -n1)
 {
   echo "display=$DISPLAY one=$one two=$two"
   echo "xvfb_pid=$xvfb_pid wm_pid=$wm_pid winhop_pid=$WINHOP_PID minimal_pid=$MINIMAL_PID"
+  [ -e "$info.windows" ] && cat "$info.windows"
   echo ready=1
 } >"$info"
 # The measurements take as long as they take; the deadline only keeps a

@@ -13,7 +13,10 @@
 // TOKENs, in order: +CODE presses a keycode, -CODE releases it, "t" starts
 // the clock there (after the keys before it have been handled and settled;
 // by default it starts before the first token), =CODE waits until the window
-// receives the press of CODE. Tokens after =CODE are sent untimed.
+// receives the press of CODE, ^WINDOW until the X window WINDOW is on the
+// screen (mapped, and placed where a screen is: an overlay shown), as the
+// server tells a connection of ours. Tokens after the first wait are sent
+// untimed.
 // Several variants, each a --variant and its tokens, take turns sample by
 // sample (A, B, A, B, ...), so that a busy machine weighs on all alike; N
 // samples each. A variant with --display runs on that desktop, with a
@@ -32,8 +35,9 @@
 namespace {
 
 struct Token {
-    enum Kind { Press, Release, Start, Await } kind;
+    enum Kind { Press, Release, Start, Await, Shown } kind;
     std::uint8_t code = 0;
+    xcb_window_t window = 0;
 };
 
 bool parse(const std::string& text, Token& t) {
@@ -46,6 +50,10 @@ bool parse(const std::string& text, Token& t) {
     case '+': t.kind = Token::Press; break;
     case '-': t.kind = Token::Release; break;
     case '=': t.kind = Token::Await; break;
+    case '^':
+        t.kind = Token::Shown;
+        t.window = static_cast<xcb_window_t>(std::stoul(text.substr(1), nullptr, 0));
+        return true;
     default: return false;
     }
     t.code = static_cast<std::uint8_t>(std::stoi(text.substr(1)));
@@ -96,6 +104,76 @@ bool awaitPress(const bench::X& client, std::uint8_t code, int timeoutMs, bench:
     return false;
 }
 
+// Whether windows are on the screen, from their structure events on a
+// connection of their own.
+class WindowWatch {
+public:
+    explicit WindowWatch(const char* display) : x_(display) {}
+    void follow(xcb_window_t w) {
+        if (state_.count(w)) return;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x_.c, w, XCB_CW_EVENT_MASK, &mask);
+        State& s = state_[w];
+        bench::Ptr<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(x_.c, xcb_get_window_attributes(x_.c, w), nullptr));
+        bench::Ptr<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x_.c, xcb_get_geometry(x_.c, w), nullptr));
+        s.mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+        if (g) s.x = g->x, s.y = g->y;
+    }
+    // Takes in what has arrived.
+    void catchUp() {
+        x_.sync();
+        while (auto* e = xcb_poll_for_event(x_.c)) {
+            seen(e);
+            std::free(e);
+        }
+    }
+    bool awaitShown(xcb_window_t w, int timeoutMs, bench::Clock::time_point& when) {
+        const auto deadline = bench::Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (auto e = x_.nextEvent(deadline)) {
+            seen(e.get());
+            if (shown(w)) {
+                when = bench::Clock::now();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct State {
+        bool mapped = false;
+        int x = 0, y = 0;
+    };
+    bool shown(xcb_window_t w) const {
+        auto it = state_.find(w);
+        return it != state_.end() && it->second.mapped && it->second.x > -10000 && it->second.y > -10000;
+    }
+    void seen(const xcb_generic_event_t* e) {
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            auto it = state_.find(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+            if (it != state_.end()) it->second.mapped = true;
+            break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            auto it = state_.find(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
+            if (it != state_.end()) it->second.mapped = false;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            auto it = state_.find(c->window);
+            if (it != state_.end()) it->second.x = c->x, it->second.y = c->y;
+            break;
+        }
+        default: break;
+        }
+    }
+    bench::X x_;
+    std::map<xcb_window_t, State> state_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,11 +212,11 @@ int main(int argc, char** argv) {
     bool awaits = true;
     for (const Variant& v : variants) {
         bool any = false;
-        for (const auto& t : v.tokens) any = any || t.kind == Token::Await;
+        for (const auto& t : v.tokens) any = any || t.kind == Token::Await || t.kind == Token::Shown;
         awaits = awaits && any;
     }
     if (!awaits) {
-        std::fprintf(stderr, "usage: key_arrival [options] TOKEN... (+CODE -CODE t =CODE)\n");
+        std::fprintf(stderr, "usage: key_arrival [options] TOKEN... (+CODE -CODE t =CODE ^WINDOW)\n");
         return 2;
     }
 
@@ -146,6 +224,7 @@ int main(int argc, char** argv) {
     // injects them.
     struct Desktop {
         std::unique_ptr<bench::X> client, input;
+        std::unique_ptr<WindowWatch> windows;
     };
     std::map<std::string, Desktop> desktops;
     for (const Variant& v : variants) {
@@ -156,6 +235,13 @@ int main(int argc, char** argv) {
         d.input = std::make_unique<bench::X>(display);
         openClient(*d.client, *d.input, display);
     }
+    for (const Variant& v : variants)
+        for (const auto& t : v.tokens)
+            if (t.kind == Token::Shown) {
+                Desktop& d = desktops[v.display];
+                if (!d.windows) d.windows = std::make_unique<WindowWatch>(v.display.empty() ? nullptr : v.display.c_str());
+                d.windows->follow(t.window);
+            }
     if (!goFile.empty()) {
         std::fprintf(stderr, "client ready\n");
         while (access(goFile.c_str(), F_OK) != 0) bench::sleepMs(1);
@@ -165,7 +251,9 @@ int main(int argc, char** argv) {
         Variant& v = variants[static_cast<std::size_t>(s) % variants.size()];
         bench::X& client = *desktops[v.display].client;
         bench::X& input = *desktops[v.display].input;
+        WindowWatch* windows = desktops[v.display].windows.get();
         client.drain();
+        if (windows) windows->catchUp();
         auto start = bench::Clock::now();
         bench::Clock::time_point arrived;
         bool timed = true, ok = false;
@@ -177,11 +265,17 @@ int main(int argc, char** argv) {
                 input.sync();
                 bench::sleepMs(settleMs);
                 client.drain();
+                if (windows) windows->catchUp();
                 start = bench::Clock::now();
                 break;
             case Token::Await:
                 xcb_flush(input.c);
                 if (timed) ok = awaitPress(client, t.code, timeoutMs, arrived);
+                timed = false;
+                break;
+            case Token::Shown:
+                xcb_flush(input.c);
+                if (timed) ok = windows->awaitShown(t.window, timeoutMs, arrived);
                 timed = false;
                 break;
             }

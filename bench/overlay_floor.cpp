@@ -14,8 +14,8 @@
 // The window takes the place and size that LIKE_WINDOW (winhop's overlay)
 // last had on the screen, as its ConfigureNotify events and a GetGeometry
 // at start tell (winhop moves its overlay off the screen when hidden); no
-// question is asked at a press. Says "ready" once the grab is held; exits 1
-// when it is refused.
+// question is asked at a press. Says "ready WINDOW" (its own window) once the
+// grab is held; exits 1 when it is refused.
 #include <string>
 
 #include "bench/bench_x.h"
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.root, away, away, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       x.screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     if (move) xcb_map_window(x.c, w);
-    std::printf("ready\n");
+    x.sync();  // the window exists before anyone is told of it
+    std::printf("ready 0x%x\n", w);
     std::fflush(stdout);
 
     while (auto* e = xcb_wait_for_event(x.c)) {
