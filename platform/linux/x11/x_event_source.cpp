@@ -50,6 +50,12 @@ std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std
 // How often the pointer is asked for while its moves matter: once a frame.
 constexpr int kPointerPollMs = 16;
 
+// How long the grabs made for a hold of the type modifier outlive it: a
+// person switching again and again presses it anew within this, and the
+// grabs then need not be made again. They match only states with the type
+// modifier, so no other keystroke meets them meanwhile.
+constexpr int kHeldGrabsLingerMs = 500;
+
 constexpr std::uint32_t kButtonEvents =
     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
 
@@ -74,6 +80,12 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
     pointerPoll_ = std::make_unique<QTimer>();
     pointerPoll_->setInterval(kPointerPollMs);
     QObject::connect(pointerPoll_.get(), &QTimer::timeout, [this] { pollPointer(); });
+    heldGrabsLinger_ = std::make_unique<QTimer>();
+    heldGrabsLinger_->setSingleShot(true);
+    heldGrabsLinger_->setInterval(kHeldGrabsLingerMs);
+    QObject::connect(heldGrabsLinger_.get(), &QTimer::timeout, [this] {
+        if (!x_.broken() && !(typeModifier_ && (mods_ & typeModifier_))) keyGrabs_.releaseHeld();
+    });
     // What arrived while a reply was awaited is queued without waking the
     // socket: look before the loop sleeps.
     beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
@@ -85,9 +97,14 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
 
 XEventSource::~XEventSource() {
     QObject::disconnect(beforeSleep_);
+    heldGrabsLinger_.reset();
     pointerPoll_.reset();
     watch_.reset();
     if (!x_.broken()) keyGrabs_.release();
+}
+
+bool XEventSource::holdingKeys() const {
+    return keyGrabs_.holding() && !(heldGrabsLinger_ && heldGrabsLinger_->isActive());
 }
 
 std::optional<ScreenPoint> XEventSource::pointerLocation() { return pointer_.position(); }
@@ -221,6 +238,7 @@ void XEventSource::applyGrabs() {
     const std::uint16_t typeModifier = xModifierForFlag(typeMask_, keyboard_.modifiers);
     if (!enabled_ || !(mask_ & bitOf(EventType::KeyDown)) || typeModifier == 0) {
         keyGrabs_.release();
+        if (heldGrabsLinger_) heldGrabsLinger_->stop();
         typeModifier_ = 0;
         armed_ = false;
         grabResult_ = {};
@@ -344,6 +362,7 @@ void XEventSource::onModifierPress(const xcb_key_press_event_t& event) {
         for (std::uint16_t s : statesReleasing(made, keep)) keyGrabs_.hold(s);
     };
     if (typeKey) {
+        if (heldGrabsLinger_) heldGrabsLinger_->stop();
         hold(state | typeModifier_);
     } else if (keyGrabs_.holding()) {
         for (std::uint16_t next : statesAfterPress(state, keyGrabs_.modifierOf(event.detail), m))
@@ -376,10 +395,20 @@ void XEventSource::onModifierState(std::uint8_t mods) {
     mods_ = mods;
     const bool typeDown = typeModifier_ && (mods_ & typeModifier_);
     if (typeWasDown && !typeDown) {
-        keyGrabs_.releaseHeld();
+        // Let go once the keyboard has been left alone a while: released at
+        // once, their hundreds of ungrabs stood in the server's way in front
+        // of the next keystroke, and the next press of the type modifier made
+        // them all again (on openbox with 2,000 windows, 1.8 ms of the server
+        // at the release and 1 ms at the press).
+        if (heldGrabsLinger_) heldGrabsLinger_->start();
+        else keyGrabs_.releaseHeld();
         // Held and let go without our grab firing: someone else had the key.
         if (!armed_ && taken_ && enabled_) taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
         armed_ = false;
+    } else if (typeDown && !typeWasDown && heldGrabsLinger_) {
+        // Held again: what the last hold grabbed serves this one.
+        heldGrabsLinger_->stop();
+        if (keyGrabs_.holding()) keyGrabs_.hold(mods_);
     } else if (typeDown && keyGrabs_.holding()) {
         // A state reached some other way (a latch, another keyboard): late,
         // but from now on.

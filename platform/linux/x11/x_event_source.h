@@ -55,8 +55,9 @@ public:
     void followTypeModifier(std::uint64_t typeMask);
     KeyGrabs::Result grabs() const { return grabResult_; }
     const XKeyboard& keyboard() const { return keyboard_; }
-    // Grabs beyond the type modifier's own keys are held: it is held now.
-    bool holdingKeys() const { return keyGrabs_.holding(); }
+    // Grabs beyond the type modifier's own keys are held for a hold of it
+    // now (not merely lingering after one).
+    bool holdingKeys() const;
 
     // The set modifiers' event-flag masks: the pointer is followed while one is held.
     void followSetModifiers(std::uint64_t setMask);
@@ -120,6 +121,7 @@ private:
     bool mappingChanged_ = false;
     std::unique_ptr<XConnectionWatch> watch_;
     std::unique_ptr<QTimer> pointerPoll_;
+    std::unique_ptr<QTimer> heldGrabsLinger_;
     QMetaObject::Connection beforeSleep_;
     std::vector<std::function<void()>> afterDrain_;
     std::atomic<bool> lostTold_{false};
