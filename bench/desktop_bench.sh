@@ -8,12 +8,14 @@
 #
 # openbox: the switch (Super held through the run, and pressed for each
 # switch), the plain keystroke, wakeups under pointer motion, the
-# keyboard held for Super+Control with 0 and 2,000 windows, a bind with 10 and
-# 200 bindings, companion floods with winhop's memory, start-up.
+# keyboard held for Super+Control with 0 and 2,000 windows, the overlay of
+# Super+Shift with 2,000 windows beside the bare overlay of
+# bench/overlay_floor.cpp, a bind with 10 and 200 bindings, companion floods
+# with winhop's memory, start-up.
 # i3: the switch, with i3's own marks as a fifth variant.
 # Both: the replies winhop awaited while a key was frozen (--verbose count).
-# BENCH_ONLY="switch round_trips plain_key wakeups crowded bind flood" (any
-# of them) runs only those.
+# BENCH_ONLY="switch round_trips plain_key wakeups crowded overlay bind flood"
+# (any of them) runs only those.
 #
 # WINHOP_BIN is the winhop to run (default: the build's); WINHOP_LABEL, when
 # set, goes in front of every measure, so that two builds run one after the
@@ -155,6 +157,30 @@ measure_crowded() {
     done
   done
 }
+# Super+Shift with 2,000 windows (the overlay over the focused window) and
+# the bare overlay of overlay_floor over the same windows while F12 is held,
+# sample by sample: until the overlay is on the screen, and the keyboard held
+# until an X typed after the release reaches the client.
+measure_overlay() {
+  local mu="Super+Shift until the overlay is on the screen, 2,000 windows (ms)"
+  local mh="keyboard held for Super+Shift, the overlay over the focused window, 2,000 windows (ms)"
+  baseline "$mu" overlay-floor
+  baseline "$mh" overlay-floor
+  note "overlay: mapping 2000 windows"
+  harness_spawn filler "$tools/window_filler" 2000
+  FILLER_PID=$HARNESS_PID
+  HARNESS_TIMEOUT=150 harness_wait "the window manager to list 2000 windows" grep -q '^ready' "$HARNESS_DIR/filler.out"
+  harness_spawn floor "$tools/overlay_floor" $KEY_F12 "$(overlay_window)"
+  local floor_pid=$HARNESS_PID
+  harness_wait "the bare overlay's grab" grep -q '^ready' "$HARNESS_DIR/floor.out"
+  overlay_variants "" "$(overlay_window)" "$(awk '/^ready/ {print $2}' "$HARNESS_DIR/floor.out")"
+  note "overlay: $rounds samples each, until on the screen, then the keyboard held"
+  arrival --samples "$rounds" --measure "$mu" "${OVERLAY_UP_VARIANTS[@]}"
+  arrival --samples "$rounds" --measure "$mh" "${OVERLAY_HELD_VARIANTS[@]}"
+  kill -TERM "$floor_pid" "$FILLER_PID"; wait "$floor_pid" "$FILLER_PID" 2>/dev/null
+  HARNESS_TIMEOUT=150 harness_wait "the fillers to go" fillers_gone
+}
+
 fillers_gone() { ! xprop -root _NET_CLIENT_LIST | tr ',' '\n' | wc -l | awk '{exit !($1 > 100)}'; }
 
 # Super+Shift, X typed, then the clock starts at the release of Shift (the
@@ -232,6 +258,7 @@ if [ "$wm" = openbox ]; then
   wanted plain_key && measure_plain_key
   wanted wakeups && measure_wakeups
   wanted crowded && measure_crowded
+  wanted overlay && measure_overlay
   wanted bind && measure_bind
   wanted flood && measure_flood
 fi

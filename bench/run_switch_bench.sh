@@ -17,7 +17,7 @@ rounds=${1:-300}
 results=${2:-$root/build/bench-results/$(date -u +%Y%m%dT%H%M%SZ)}
 export WINHOP_BUILD=${WINHOP_BUILD:-$root/build}
 cmake --build "$WINHOP_BUILD" -j6 --target winhop key_logger x_probe switch_latency minimal_switcher \
-  key_arrival window_filler bind_windows pointer_motion companion_flood >/dev/null || exit 1
+  key_arrival window_filler bind_windows pointer_motion companion_flood overlay_floor >/dev/null || exit 1
 mkdir -p "$results/tmp"
 # The desktops' folders live with the results, out of reach of whatever
 # tidies the shared /tmp during a long run.
