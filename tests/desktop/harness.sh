@@ -124,6 +124,8 @@ desktop_start() {
   trap desktop_stop EXIT
   trap 'exit 130' INT TERM
   export XDG_RUNTIME_DIR="$HARNESS_DIR/runtime" XDG_CONFIG_HOME="$HARNESS_DIR/config"
+  # An X11 desktop of its own, also when the tests run from a Wayland session.
+  unset WAYLAND_DISPLAY SWAYSOCK XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
   # A login sets SHELL; a CI job may not, and sxhkd, for one, quits without it.
   export SHELL="${SHELL:-/bin/sh}"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"

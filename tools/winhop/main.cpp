@@ -20,6 +20,7 @@
 #include "platform/linux/x11/x_host.h"
 #include "tools/winhop/options.h"
 #include "tools/winhop/preference_report.h"
+#include "tools/winhop/session_choice.h"
 #include "tools/winhop/standalone_actions.h"
 
 namespace {
@@ -72,6 +73,19 @@ int main(int argc, char** argv) {
     // (the event loop sees the broken connection), not with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
+    const auto session = winhop::cli::chooseSession([](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
+    });
+    if (session.host == winhop::cli::SessionChoice::Host::Unsupported) {
+        log.warn(session.why);
+        return 1;
+    }
+    if (session.host == winhop::cli::SessionChoice::Host::Sway) {
+        log.warn("sway is not supported yet: winhop runs on X11 desktops");
+        return 1;
+    }
     auto x = winhop::linux_host::XConnection::open();
     if (!x) {
         const char* display = std::getenv("DISPLAY");
