@@ -263,6 +263,7 @@ std::optional<SwayTree> parseSwayTree(std::string_view json, std::string* error)
             first = false;
             WorkspacePlace place = placeOf(workspace, outputName, visible, scratch);
             if (!scratch) tree.workspaces.push_back({place.id, place.name, outputName, visible});
+            if (boolean(workspace, "focused").value_or(false)) tree.focusedWorkspace = place.id;
             WorkspaceWalk walk(std::move(place), true, &tree.problems, &tree.focused);
             walk.walk(workspace);
             take(scratch ? scratchpad : visible ? shown : hidden, walk.windows());
@@ -274,6 +275,8 @@ std::optional<SwayTree> parseSwayTree(std::string_view json, std::string* error)
             for (SwayWindow& window : *covered) window.visible = false;
     for (auto* group : {&scratchpad, &hidden, &shown, &global})
         take(tree.windows, std::move(*group));
+    for (const SwayWindow& window : tree.windows)
+        if (tree.focused == window.id) tree.focusedWorkspace = window.workspaceId;
     return tree;
 }
 

@@ -61,6 +61,8 @@ struct SwayTree {
     // shows on top; the focused window above the others of its layer.
     std::vector<SwayWindow> windows;
     std::optional<WindowId> focused;  // none when an empty workspace has the focus
+    // The workspace with the focus, or that holds the focused window.
+    WindowId focusedWorkspace = kNoWindow;
     std::vector<SwayWorkspace> workspaces;  // the scratchpad's not among them
     std::vector<SwayOutput> outputs;
     // Parts left out, for a log ("a node nested deeper than 128 levels").
