@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/linux/sway/sway_config_text.h"
+#include "platform/linux/sway/sway_json.h"
 
 namespace winhop::linux_host {
 namespace {
@@ -193,6 +194,28 @@ std::vector<const SwayConfigBinding*> SwayConfigBindings::holding(const SwayChor
     for (const SwayConfigBinding& binding : bindings)
         if (!binding.mouse && binding.chord == chord) found.push_back(&binding);
     return found;
+}
+
+namespace {
+
+std::optional<std::string> stringField(std::string_view reply, const char* key,
+                                       std::string* error) {
+    std::optional<QJsonObject> object = sway_json::parseObject(reply, error);
+    if (!object) return std::nullopt;
+    std::optional<std::string> value = sway_json::string(*object, key);
+    if (!value && error) *error = std::string("the reply has no \"") + key + "\"";
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> swayConfigText(std::string_view getConfigReply, std::string* error) {
+    return stringField(getConfigReply, "config", error);
+}
+
+std::optional<std::string> swayLoadedConfigPath(std::string_view getVersionReply,
+                                                std::string* error) {
+    return stringField(getVersionReply, "loaded_config_file_name", error);
 }
 
 SwayConfigBindings parseSwayConfigBindings(std::string_view text, const std::string& path,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ struct SwayConfigBindings {
     std::vector<const SwayConfigBinding*> holding(const SwayChord& chord) const;
     bool holds(const SwayChord& chord) const { return !holding(chord).empty(); }
 };
+
+// The configuration's text from a GET_CONFIG reply, the main file's path
+// from a GET_VERSION reply (loaded_config_file_name); none, with the reason
+// in `error`, when the reply has no such field.
+std::optional<std::string> swayConfigText(std::string_view getConfigReply,
+                                          std::string* error = nullptr);
+std::optional<std::string> swayLoadedConfigPath(std::string_view getVersionReply,
+                                                std::string* error = nullptr);
 
 // `path` is the main file's (GET_VERSION's loaded_config_file_name); without
 // a reader, includes are named in problems and not followed.

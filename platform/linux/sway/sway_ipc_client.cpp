@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QString>
+#include <QTimer>
 #include <cstdlib>
 
 namespace winhop::linux_host {
@@ -54,7 +55,18 @@ void SwayIpcClient::open(const std::string& socketPath) {
                      });
     QObject::connect(socket, &QLocalSocket::disconnected, socket,
                      [this] { close(name_ + ": sway closed the IPC connection"); });
+    opening_ = true;
     socket->connectToServer(QString::fromStdString(socketPath));
+    opening_ = false;
+    if (!deferredClose_.empty()) {
+        std::string reason = std::move(deferredClose_);
+        deferredClose_.clear();
+        std::weak_ptr<int> token = token_;
+        QTimer::singleShot(0, [this, token, life, reason] {
+            if (!token.expired() && lives_ == life) close(reason);
+        });
+        return;
+    }
     // A local connect usually completes inside connectToServer, with or
     // without the signal having been seen by us.
     if (life == lives_ && state_ == State::Connecting &&
@@ -75,6 +87,10 @@ void SwayIpcClient::connected() {
 
 void SwayIpcClient::close(const std::string& reason) {
     if (state_ == State::Closed) return;
+    if (opening_) {
+        if (deferredClose_.empty()) deferredClose_ = reason;
+        return;
+    }
     state_ = State::Closed;
     ++lives_;
     if (socket_) {

@@ -62,7 +62,7 @@ public:
 
     // Starts connecting; requests sent before the connection is made wait in
     // order and go out with it. A path that cannot be reached closes the
-    // client (through the closed handler, from the event loop).
+    // client from the event loop, never inside open().
     void open(const std::string& socketPath);
     void close(const std::string& reason);
     bool isOpen() const { return state_ != State::Closed; }
@@ -103,6 +103,11 @@ private:
     ClosedHandler onClosed_;
     // Set by close() so a dispatch loop that called a handler stops.
     std::uint64_t lives_ = 0;
+    // A failure inside connectToServer waits for the loop, so that no handler
+    // runs inside open().
+    bool opening_ = false;
+    std::string deferredClose_;
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);  // expires with the client
 };
 
 }  // namespace winhop::linux_host

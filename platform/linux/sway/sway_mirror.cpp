@@ -240,8 +240,10 @@ void SwayMirror::focused(Entry& entry) {
             other.window.tabsParent == entry.window.tabsParent)
             other.window.visible = false;
     }
-    if (entry.window.workspaceId != kNoWindow) {
+    auto workspace = workspaces_.find(entry.window.workspaceId);
+    if (workspace != workspaces_.end()) {
         focusedWorkspace_ = entry.window.workspaceId;
+        workspace->second.rank = ++nextRank_;  // its output is now the focused one
         show(entry.window.workspaceId);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/sway/sway_events.h"
+#include "platform/linux/sway/us_keysym_names.h"
 #include "tests/linux/sway/sway_fixtures.h"
 
 namespace winhop::linux_host {
@@ -184,6 +185,22 @@ TEST(SwayEvents, ReadsBarStatesTicksAndCommandReplies) {
     EXPECT_FALSE(parseSwayBindingEvent(R"({"change": "run", "binding": {"command": 7}})"));
     EXPECT_FALSE(parseSwayCommandReply(R"([{"success": "yes"}])"));
     EXPECT_FALSE(parseSwayCommandReply(R"({"success": true})"));
+}
+
+// The chords for physical keys: their US keysym names, which a bindsym
+// --to-code takes and the builder accepts as they are.
+TEST(SwayCommands, NamesPhysicalKeysAsAUsKeyboardDoes) {
+    UsKeysymNames names;
+    ASSERT_TRUE(names.ready());
+    const std::vector<std::pair<std::uint32_t, std::string>> keys = {
+        {38, "a"}, {10, "1"}, {19, "0"}, {67, "F1"}, {96, "F12"}, {111, "Up"}, {116, "Down"},
+        {22, "BackSpace"}, {34, "bracketleft"}, {49, "grave"}, {65, "space"}, {36, "Return"}};
+    for (const auto& [keycode, name] : keys) {
+        EXPECT_EQ(names.name(keycode), name) << keycode;
+        EXPECT_TRUE(cmd::bind(keysymChord(Mod4, name), {"type", "x", std::nullopt})) << name;
+    }
+    EXPECT_FALSE(names.name(0));
+    EXPECT_FALSE(names.name(100000));
 }
 
 }  // namespace

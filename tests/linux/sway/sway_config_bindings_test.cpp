@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +17,11 @@ using namespace sway_modifier;
 SwayChord sym(std::uint32_t modifiers, std::string key) { return keysymChord(modifiers, key); }
 
 std::string debianConfig() {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(testing::fixture("get_config_debian.json")))
-        .object()
-        .value(QLatin1StringView("config"))
-        .toString()
-        .toStdString();
+    std::string error;
+    std::optional<std::string> text =
+        swayConfigText(testing::fixture("get_config_debian.json"), &error);
+    EXPECT_TRUE(text) << error;
+    return text.value_or("");
 }
 
 // What GET_CONFIG gave on Debian 12: its stock configuration, which binds
@@ -57,6 +55,17 @@ TEST(SwayConfigBindings, ReadsDebiansStockConfiguration) {
               "exit sway? This will end your Wayland session.' -B 'Yes, exit sway' 'swaymsg exit'");
     EXPECT_EQ(exitBinding.where, "/etc/sway/config:87");
     EXPECT_EQ(config.holding(sym(Mod4, "Return")).front()->command, "exec foot");
+}
+
+TEST(SwayConfigBindings, FindsTheTextAndThePathInTheReplies) {
+    // GET_VERSION as sway 1.7 answered it.
+    EXPECT_EQ(swayLoadedConfigPath(R"({"human_readable": "1.7", "variant": "sway", "major": 1,
+        "minor": 7, "patch": 0, "loaded_config_file_name": "\/etc\/sway\/config"})"),
+              "/etc/sway/config");
+    std::string error;
+    EXPECT_FALSE(swayConfigText(R"({"config": 3})", &error));
+    EXPECT_NE(error.find("config"), std::string::npos);
+    EXPECT_FALSE(swayLoadedConfigPath("[]"));
 }
 
 TEST(SwayConfigBindings, ReadsFlagsBlocksModesAndVariables) {
