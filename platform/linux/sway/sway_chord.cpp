@@ -1,9 +1,9 @@
 #include "platform/linux/sway/sway_chord.h"
 
+#include <strings.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
-#include <strings.h>
 
 namespace winhop::linux_host {
 namespace {
@@ -34,8 +34,7 @@ constexpr std::array<ModifierName, 11> kModifierNames = {{
 std::uint32_t swayModifierFromName(std::string_view name) {
     for (const ModifierName& modifier : kModifierNames) {
         const std::string_view known = modifier.name;
-        if (known.size() == name.size() &&
-            strncasecmp(known.data(), name.data(), name.size()) == 0)
+        if (known.size() == name.size() && strncasecmp(known.data(), name.data(), name.size()) == 0)
             return modifier.bit;
     }
     return 0;

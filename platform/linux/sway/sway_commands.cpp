@@ -1,5 +1,7 @@
 #include "platform/linux/sway/sway_commands.h"
 
+#include <QByteArrayView>
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -28,34 +30,16 @@ bool safeRole(std::string_view role) {
 }
 
 bool safeBarId(std::string_view id) {
-    return !id.empty() && id.size() <= kMaxRole &&
-           std::all_of(id.begin(), id.end(),
-                       [](char c) { return isLower(c) || isDigit(c) || c == '-'; });
+    return !id.empty() && id.size() <= kMaxRole && std::all_of(id.begin(), id.end(), [](char c) {
+        return isLower(c) || isDigit(c) || c == '-';
+    });
 }
 
-// Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+// Qt's decoder refuses overlong forms, surrogates and values past U+10FFFF.
 bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t point = 0;
-        if (byte < 0x80) { ++i; continue; }
-        if ((byte & 0xE0) == 0xC0) { length = 2; point = byte & 0x1F; }
-        else if ((byte & 0xF0) == 0xE0) { length = 3; point = byte & 0x0F; }
-        else if ((byte & 0xF8) == 0xF0) { length = 4; point = byte & 0x07; }
-        else return false;
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), text.size()));
+    return !decoder.hasError() && !decoded.isNull();
 }
 
 std::optional<std::string> chordText(const SwayChord& chord) {

@@ -77,15 +77,16 @@ public:
     }
 
 private:
-    void command(std::vector<std::string> args, const std::string& path,
-                 const std::string& where, int depth) {
+    void command(std::vector<std::string> args, const std::string& path, const std::string& where,
+                 int depth) {
         const std::string name = lowered(args[0]);
         for (std::size_t i = name == "set" ? 2 : 1; i < args.size(); ++i)
             args[i] = variables_.replace(args[i]);
         if (name == "set") {
             if (args.size() >= 3) variables_.set(args[1], joinSwayArgs(args, 2));
         } else if (name == "include") {
-            if (args.size() >= 2) include(stripSwayQuotes(joinSwayArgs(args, 1)), path, where, depth);
+            if (args.size() >= 2)
+                include(stripSwayQuotes(joinSwayArgs(args, 1)), path, where, depth);
         } else if (name == "bindsym" || name == "bindcode") {
             bind(args, name == "bindcode", where);
         } else if (name == "mode") {
@@ -122,18 +123,28 @@ private:
         std::size_t at = 1;
         for (; at < args.size() && args[at].rfind("--", 0) == 0; ++at) {
             const std::string& flag = args[at];
-            if (flag == "--release") binding.release = true;
-            else if (flag == "--locked") binding.locked = true;
-            else if (flag == "--inhibited") binding.inhibited = true;
-            else if (flag == "--whole-window") binding.wholeWindow = true;
-            else if (flag == "--border") binding.border = true;
-            else if (flag == "--exclude-titlebar") binding.excludeTitlebar = true;
-            else if (flag == "--to-code") binding.toCode = !bindcode;
-            else if (flag == "--no-warn") binding.noWarn = true;
-            else if (flag == "--no-repeat") binding.noRepeat = true;
+            if (flag == "--release")
+                binding.release = true;
+            else if (flag == "--locked")
+                binding.locked = true;
+            else if (flag == "--inhibited")
+                binding.inhibited = true;
+            else if (flag == "--whole-window")
+                binding.wholeWindow = true;
+            else if (flag == "--border")
+                binding.border = true;
+            else if (flag == "--exclude-titlebar")
+                binding.excludeTitlebar = true;
+            else if (flag == "--to-code")
+                binding.toCode = !bindcode;
+            else if (flag == "--no-warn")
+                binding.noWarn = true;
+            else if (flag == "--no-repeat")
+                binding.noRepeat = true;
             else if (flag.rfind("--input-device=", 0) == 0)
                 binding.inputDevice = stripSwayQuotes(flag.substr(15));
-            else break;  // sway takes it for the keys, and refuses them
+            else
+                break;  // sway takes it for the keys, and refuses them
         }
         if (at + 1 >= args.size()) {
             out_.problems.push_back(where + ": a binding without keys or a command");
@@ -153,9 +164,8 @@ private:
                 keys.push_back(part);
             } else if (bindcode) {
                 const bool digits = !part.empty() && part.size() < 6 &&
-                                    std::all_of(part.begin(), part.end(), [](unsigned char c) {
-                                        return std::isdigit(c);
-                                    });
+                                    std::all_of(part.begin(), part.end(),
+                                                [](unsigned char c) { return std::isdigit(c); });
                 if (!digits) {
                     out_.problems.push_back(where + ": no keycode " + part);
                     return;

@@ -34,9 +34,8 @@ struct SwayIncludedFile {
 };
 // The files an `include` names, in sway's order, given the pattern (its
 // variables replaced) and the directory of the file that names it.
-using SwayIncludeReader =
-    std::function<std::vector<SwayIncludedFile>(const std::string& pattern,
-                                                const std::string& directory)>;
+using SwayIncludeReader = std::function<std::vector<SwayIncludedFile>(
+    const std::string& pattern, const std::string& directory)>;
 
 // What the person's configuration binds in the default mode. GET_CONFIG
 // returns the text of the main file only (sway keeps the file it loaded

@@ -5,7 +5,9 @@
 namespace winhop::linux_host {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string trimmed(std::string_view text) {
     std::size_t begin = 0;
@@ -95,9 +97,8 @@ void SwayVariables::set(std::string name, std::string value) {
         return;
     }
     byLength_.emplace_back(std::move(name), std::move(value));
-    std::stable_sort(byLength_.begin(), byLength_.end(), [](const auto& a, const auto& b) {
-        return a.first.size() > b.first.size();
-    });
+    std::stable_sort(byLength_.begin(), byLength_.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
 std::string SwayVariables::replace(std::string_view argument) const {

@@ -22,8 +22,10 @@ std::optional<SwayBindingEvent> parseSwayBindingEvent(std::string_view payload,
     parsed.change = *change;
     parsed.command = *command;
     for (const QJsonValue& name : array(binding, "event_state_mask"))
-        if (name.isString()) parsed.modifiers |= swayModifierFromName(name.toString().toStdString());
-    parsed.inputCode = static_cast<std::uint32_t>(integer(binding, "input_code", 0, 0xFFFF).value_or(0));
+        if (name.isString())
+            parsed.modifiers |= swayModifierFromName(name.toString().toStdString());
+    parsed.inputCode =
+        static_cast<std::uint32_t>(integer(binding, "input_code", 0, 0xFFFF).value_or(0));
     parsed.symbol = string(binding, "symbol").value_or("");
     parsed.inputType = string(binding, "input_type").value_or("");
     return parsed;

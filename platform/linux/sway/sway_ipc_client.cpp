@@ -115,8 +115,10 @@ void SwayIpcClient::send(std::uint32_t type, std::string_view payload, ReplyHand
     }
     if (payload.size() > sway_ipc::kMaxPayload) {
         if (handler)
-            handler({false, {}, name_ + ": a " + sway_ipc::typeName(type) + " request of " +
-                                    std::to_string(payload.size()) + " bytes is too long"});
+            handler({false,
+                     {},
+                     name_ + ": a " + sway_ipc::typeName(type) + " request of " +
+                         std::to_string(payload.size()) + " bytes is too long"});
         return;
     }
     awaiting_.push_back({type, std::move(handler)});
@@ -127,8 +129,7 @@ void SwayIpcClient::subscribe(const std::vector<std::string>& events, ReplyHandl
     QJsonArray names;
     for (const std::string& event : events) names.append(QString::fromStdString(event));
     const QByteArray json = QJsonDocument(names).toJson(QJsonDocument::Compact);
-    send(sway_ipc::Subscribe, std::string_view(json.constData(), json.size()),
-         std::move(handler));
+    send(sway_ipc::Subscribe, std::string_view(json.constData(), json.size()), std::move(handler));
 }
 
 void SwayIpcClient::write(const std::string& bytes) {
@@ -173,8 +174,8 @@ void SwayIpcClient::dispatch(SwayIpcMessage&& message) {
         return;
     }
     if (awaiting_.front().type != message.type) {
-        close(name_ + ": sway answered " + sway_ipc::typeName(awaiting_.front().type) +
-              " with a " + sway_ipc::typeName(message.type) + " reply");
+        close(name_ + ": sway answered " + sway_ipc::typeName(awaiting_.front().type) + " with a " +
+              sway_ipc::typeName(message.type) + " reply");
         return;
     }
     Awaited request = std::move(awaiting_.front());

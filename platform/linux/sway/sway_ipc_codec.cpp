@@ -8,32 +8,58 @@ namespace sway_ipc {
 
 std::string typeName(std::uint32_t type) {
     switch (type) {
-    case RunCommand: return "RUN_COMMAND";
-    case GetWorkspaces: return "GET_WORKSPACES";
-    case Subscribe: return "SUBSCRIBE";
-    case GetOutputs: return "GET_OUTPUTS";
-    case GetTree: return "GET_TREE";
-    case GetMarks: return "GET_MARKS";
-    case GetBarConfig: return "GET_BAR_CONFIG";
-    case GetVersion: return "GET_VERSION";
-    case GetBindingModes: return "GET_BINDING_MODES";
-    case GetConfig: return "GET_CONFIG";
-    case SendTick: return "SEND_TICK";
-    case Sync: return "SYNC";
-    case GetBindingState: return "GET_BINDING_STATE";
-    case GetInputs: return "GET_INPUTS";
-    case GetSeats: return "GET_SEATS";
-    case WorkspaceEvent: return "workspace event";
-    case OutputEvent: return "output event";
-    case ModeEvent: return "mode event";
-    case WindowEvent: return "window event";
-    case BarconfigUpdateEvent: return "barconfig_update event";
-    case BindingEvent: return "binding event";
-    case ShutdownEvent: return "shutdown event";
-    case TickEvent: return "tick event";
-    case BarStateUpdateEvent: return "bar_state_update event";
-    case InputEvent: return "input event";
-    default: break;
+        case RunCommand:
+            return "RUN_COMMAND";
+        case GetWorkspaces:
+            return "GET_WORKSPACES";
+        case Subscribe:
+            return "SUBSCRIBE";
+        case GetOutputs:
+            return "GET_OUTPUTS";
+        case GetTree:
+            return "GET_TREE";
+        case GetMarks:
+            return "GET_MARKS";
+        case GetBarConfig:
+            return "GET_BAR_CONFIG";
+        case GetVersion:
+            return "GET_VERSION";
+        case GetBindingModes:
+            return "GET_BINDING_MODES";
+        case GetConfig:
+            return "GET_CONFIG";
+        case SendTick:
+            return "SEND_TICK";
+        case Sync:
+            return "SYNC";
+        case GetBindingState:
+            return "GET_BINDING_STATE";
+        case GetInputs:
+            return "GET_INPUTS";
+        case GetSeats:
+            return "GET_SEATS";
+        case WorkspaceEvent:
+            return "workspace event";
+        case OutputEvent:
+            return "output event";
+        case ModeEvent:
+            return "mode event";
+        case WindowEvent:
+            return "window event";
+        case BarconfigUpdateEvent:
+            return "barconfig_update event";
+        case BindingEvent:
+            return "binding event";
+        case ShutdownEvent:
+            return "shutdown event";
+        case TickEvent:
+            return "tick event";
+        case BarStateUpdateEvent:
+            return "bar_state_update event";
+        case InputEvent:
+            return "input event";
+        default:
+            break;
     }
     if (type & kEventBit) return "event type " + std::to_string(type & ~kEventBit);
     return "type " + std::to_string(type);

@@ -56,14 +56,13 @@ std::optional<std::string> string(const QJsonObject& object, const char* key) {
     return value.toString().toStdString();
 }
 
-std::optional<std::int64_t> integer(const QJsonObject& object, const char* key,
-                                    std::int64_t min, std::int64_t max) {
+std::optional<std::int64_t> integer(const QJsonObject& object, const char* key, std::int64_t min,
+                                    std::int64_t max) {
     const QJsonValue value = object.value(QLatin1StringView(key));
     if (!value.isDouble()) return std::nullopt;
     const double number = value.toDouble();
     if (!std::isfinite(number) || number != std::floor(number)) return std::nullopt;
-    if (number < static_cast<double>(min) || number > static_cast<double>(max))
-        return std::nullopt;
+    if (number < static_cast<double>(min) || number > static_cast<double>(max)) return std::nullopt;
     return static_cast<std::int64_t>(number);
 }
 

@@ -21,8 +21,8 @@ std::optional<QJsonArray> parseArray(std::string_view json, std::string* error =
 
 std::optional<std::string> string(const QJsonObject& object, const char* key);
 // A whole number in [min, max]; sway's ids, pids and coordinates.
-std::optional<std::int64_t> integer(const QJsonObject& object, const char* key,
-                                    std::int64_t min, std::int64_t max);
+std::optional<std::int64_t> integer(const QJsonObject& object, const char* key, std::int64_t min,
+                                    std::int64_t max);
 std::optional<bool> boolean(const QJsonObject& object, const char* key);
 // {"x", "y", "width", "height"}; none unless all four are numbers that fit.
 std::optional<Box> box(const QJsonObject& object, const char* key);

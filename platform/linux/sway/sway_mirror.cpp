@@ -141,8 +141,7 @@ void SwayMirror::apply(const SwayWorkspaceEvent& event) {
             needsRefresh_ = true;  // both outputs now show other workspaces
         }
         for (auto& [id, entry] : windows_)
-            if (entry.window.workspaceId == current.id)
-                placeOnWorkspace(entry.window, current.id);
+            if (entry.window.workspaceId == current.id) placeOnWorkspace(entry.window, current.id);
         return;
     }
     if (event.change != "focus") return;

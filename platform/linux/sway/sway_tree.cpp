@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/linux/sway/sway_json.h"
 
@@ -61,22 +62,26 @@ SwayWindow viewFields(const QJsonObject& node, WindowId id) {
 // recently focused first, so the focused one goes last; any it does not
 // name go first, in the tree's order.
 std::vector<QJsonObject> bottomToTop(const QJsonArray& children, const QJsonArray& focus) {
-    std::vector<QJsonObject> nodes;
-    for (const QJsonValue& child : children)
-        if (child.isObject()) nodes.push_back(child.toObject());
-    std::vector<std::int64_t> recency;  // most recent first
+    std::unordered_map<std::int64_t, std::ptrdiff_t> recency;  // 0 is the most recent
     for (const QJsonValue& id : focus)
-        if (id.isDouble()) recency.push_back(static_cast<std::int64_t>(id.toDouble()));
-    auto rank = [&](const QJsonObject& node) {
-        const std::int64_t id = integer(node, "id", 0, kMaxId).value_or(-1);
-        auto at = std::find(recency.begin(), recency.end(), id);
+        if (id.isDouble())
+            recency.emplace(static_cast<std::int64_t>(id.toDouble()),
+                            static_cast<std::ptrdiff_t>(recency.size()));
+    std::vector<std::pair<std::ptrdiff_t, QJsonObject>> ranked;
+    for (const QJsonValue& child : children) {
+        if (!child.isObject()) continue;
+        const QJsonObject node = child.toObject();
+        auto at = recency.find(integer(node, "id", 0, kMaxId).value_or(-1));
         // Unnamed: below every named one.
-        return at == recency.end() ? std::numeric_limits<std::ptrdiff_t>::max()
-                                   : at - recency.begin();
-    };
-    std::stable_sort(nodes.begin(), nodes.end(), [&](const QJsonObject& a, const QJsonObject& b) {
-        return rank(a) > rank(b);
-    });
+        ranked.emplace_back(at == recency.end() ? std::numeric_limits<std::ptrdiff_t>::max()
+                                                : at->second,
+                            node);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<QJsonObject> nodes;
+    nodes.reserve(ranked.size());
+    for (auto& [rank, node] : ranked) nodes.push_back(std::move(node));
     return nodes;
 }
 
@@ -151,9 +156,8 @@ private:
     void visit(const QJsonObject& node, int depth, Branch branch) {
         if (depth > kMaxDepth) {
             if (problems_)
-                problems_->push_back("a container nested deeper than " +
-                                     std::to_string(kMaxDepth) + " levels on workspace " +
-                                     place_.name);
+                problems_->push_back("a container nested deeper than " + std::to_string(kMaxDepth) +
+                                     " levels on workspace " + place_.name);
             return;
         }
         std::optional<WindowId> id = idOf(node);

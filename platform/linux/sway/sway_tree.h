@@ -26,7 +26,9 @@ struct SwayWindow {
     bool focused = false;
     bool visible = false;
     bool floating = false;
-    int fullscreenMode = 0;  // 0 none, 1 its output, 2 every output
+    // Fullscreen on its output (1) or on every output (2), itself or with a
+    // container that holds it; 0 when not.
+    int fullscreenMode = 0;
     bool urgent = false;
     bool scratchpad = false;
     WindowId workspaceId = kNoWindow;

@@ -10,8 +10,7 @@ namespace {
 using namespace sway_json;
 
 std::optional<SwayWorkspace> workspaceOf(const QJsonObject& node) {
-    std::optional<std::int64_t> id =
-        integer(node, "id", 1, std::numeric_limits<WindowId>::max());
+    std::optional<std::int64_t> id = integer(node, "id", 1, std::numeric_limits<WindowId>::max());
     std::optional<std::string> name = string(node, "name");
     if (!id || !name) return std::nullopt;
     return SwayWorkspace{static_cast<WindowId>(*id), *name, string(node, "output").value_or(""),

@@ -21,8 +21,9 @@ std::string boundCommand(const std::string& binding) {
 }
 
 TEST(SwayCommands, WritesBindingsAsSwayReadsThem) {
-    EXPECT_EQ(cmd::bind(keysymChord(Mod4 | Shift, "a"), {"bind", "a", 12}),
-              "bindsym --to-code --no-repeat Mod4+Shift+a \"[con_id=12] focus; nop winhop bind 61\"");
+    EXPECT_EQ(
+        cmd::bind(keysymChord(Mod4 | Shift, "a"), {"bind", "a", 12}),
+        "bindsym --to-code --no-repeat Mod4+Shift+a \"[con_id=12] focus; nop winhop bind 61\"");
     EXPECT_EQ(cmd::bind(keysymChord(Mod4, "Up"), {"type", "↑", std::nullopt}, {.inhibited = true}),
               "bindsym --inhibited --to-code --no-repeat Mod4+Up \"nop winhop type e28691\"");
     EXPECT_EQ(cmd::bind(keycodeChord(Mod4 | Control, 38), {"under-pointer", "a", std::nullopt}),
@@ -36,7 +37,8 @@ TEST(SwayCommands, WritesBindingsAsSwayReadsThem) {
 }
 
 TEST(SwayCommands, MakesBarsThatShowNowhere) {
-    std::optional<std::vector<std::string>> bar = cmd::hiddenBar("winhop-super-shift", Mod4 | Shift);
+    std::optional<std::vector<std::string>> bar =
+        cmd::hiddenBar("winhop-super-shift", Mod4 | Shift);
     ASSERT_TRUE(bar);
     // Placed on no output before anything else, so its swaybar never draws.
     EXPECT_EQ(bar->front(), "bar winhop-super-shift output winhop-no-output");
@@ -59,10 +61,12 @@ TEST(SwayCommands, MakesBarsThatShowNowhere) {
 // it reaches sway as anything but hex.
 TEST(SwayCommands, LabelsRoundTripThroughTheNopText) {
     const std::vector<std::string> labels = {
-        "a", "Z", "7", "F12", "↑", "⌫", "é", "日本", "a;b", "x,y", "\"", "'", "[con_id=1]",
-        "\\", "}", " ", "$mod", std::string(64, 'k'), "\x7f"};
+        "a",   "Z",  "7", "F12",        "↑",  "⌫", "é", "日本", "a;b",
+        "x,y", "\"", "'", "[con_id=1]", "\\", "}", " ", "$mod", std::string(64, 'k'),
+        "\x7f"};
     for (const std::string& label : labels) {
-        for (std::optional<WindowId> focus : {std::optional<WindowId>{}, std::optional<WindowId>{4294967295u}}) {
+        for (std::optional<WindowId> focus :
+             {std::optional<WindowId>{}, std::optional<WindowId>{4294967295u}}) {
             const WinhopBindingAction action{"type", label, focus};
             std::optional<std::string> binding = cmd::bind(keysymChord(Mod4, "a"), action);
             ASSERT_TRUE(binding) << label;
@@ -78,7 +82,8 @@ TEST(SwayCommands, LabelsRoundTripThroughTheNopText) {
 
 TEST(SwayCommands, RefusesToBuildWhatItCannotMakeSafe) {
     const SwayChord good = keysymChord(Mod4, "a");
-    for (const std::string& role : std::vector<std::string>{"", "Type", "1st", "a b", "a;b", "type\"", std::string(33, 'r')})
+    for (const std::string& role :
+         std::vector<std::string>{"", "Type", "1st", "a b", "a;b", "type\"", std::string(33, 'r')})
         EXPECT_FALSE(cmd::bind(good, {role, "a", std::nullopt})) << role;
     for (const std::string& label : {std::string(), std::string(65, 'k'), std::string("\xff"),
                                      std::string("\xc0\xaf"), std::string("\xed\xa0\x80")})
@@ -87,9 +92,9 @@ TEST(SwayCommands, RefusesToBuildWhatItCannotMakeSafe) {
     for (const SwayChord& chord :
          {keysymChord(Mod4, ""), keysymChord(Mod4, "a;b"), keysymChord(Mod4, "a b"),
           keysymChord(Mod4, "Q"),  // sway's name for it is "q"
-          keysymChord(Mod4, "nokey"), keysymChord(Mod4, "a\"; exec x; \""),
-          keysymChord(0x100, "a"), SwayChord{Mod4, true, "038"}, SwayChord{Mod4, true, "0"},
-          SwayChord{Mod4, true, "38;"}, SwayChord{Mod4, true, "99999"}}) {
+          keysymChord(Mod4, "nokey"), keysymChord(Mod4, "a\"; exec x; \""), keysymChord(0x100, "a"),
+          SwayChord{Mod4, true, "038"}, SwayChord{Mod4, true, "0"}, SwayChord{Mod4, true, "38;"},
+          SwayChord{Mod4, true, "99999"}}) {
         EXPECT_FALSE(cmd::bind(chord, {"type", "a", std::nullopt})) << chord.text();
         EXPECT_FALSE(cmd::unbind(chord)) << chord.text();
     }
@@ -193,8 +198,9 @@ TEST(SwayCommands, NamesPhysicalKeysAsAUsKeyboardDoes) {
     UsKeysymNames names;
     ASSERT_TRUE(names.ready());
     const std::vector<std::pair<std::uint32_t, std::string>> keys = {
-        {38, "a"}, {10, "1"}, {19, "0"}, {67, "F1"}, {96, "F12"}, {111, "Up"}, {116, "Down"},
-        {22, "BackSpace"}, {34, "bracketleft"}, {49, "grave"}, {65, "space"}, {36, "Return"}};
+        {38, "a"},           {10, "1"},     {19, "0"},     {67, "F1"},
+        {96, "F12"},         {111, "Up"},   {116, "Down"}, {22, "BackSpace"},
+        {34, "bracketleft"}, {49, "grave"}, {65, "space"}, {36, "Return"}};
     for (const auto& [keycode, name] : keys) {
         EXPECT_EQ(names.name(keycode), name) << keycode;
         EXPECT_TRUE(cmd::bind(keysymChord(Mod4, name), {"type", "x", std::nullopt})) << name;

@@ -32,21 +32,20 @@ TEST(SwayConfigBindings, ReadsDebiansStockConfiguration) {
         patterns.push_back(pattern + " in " + directory);
         return std::vector<SwayIncludedFile>{};
     };
-    const SwayConfigBindings config = parseSwayConfigBindings(debianConfig(), "/etc/sway/config", reader);
+    const SwayConfigBindings config =
+        parseSwayConfigBindings(debianConfig(), "/etc/sway/config", reader);
     EXPECT_TRUE(config.problems.empty()) << config.problems.front();
     EXPECT_EQ(config.bindings.size(), 53u);
     EXPECT_EQ(patterns, (std::vector<std::string>{"/etc/sway/config-vars.d/* in /etc/sway",
                                                   "/etc/sway/config.d/* in /etc/sway"}));
-    for (const SwayChord& chord : {
-             sym(Mod4, "Return"), sym(Mod4 | Shift, "q"), sym(Mod4, "d"),
-             sym(Mod4, "h"),  // through $left
-             sym(Mod4 | Shift, "Left"), sym(Mod4, "0"), sym(Mod4 | Shift, "space"),
-             sym(Mod4, "minus"), sym(Mod4, "r")})
+    for (const SwayChord& chord : {sym(Mod4, "Return"), sym(Mod4 | Shift, "q"), sym(Mod4, "d"),
+                                   sym(Mod4, "h"),  // through $left
+                                   sym(Mod4 | Shift, "Left"), sym(Mod4, "0"),
+                                   sym(Mod4 | Shift, "space"), sym(Mod4, "minus"), sym(Mod4, "r")})
         EXPECT_TRUE(config.holds(chord)) << chord.text();
-    for (const SwayChord& chord : {
-             sym(Mod4, "x"), sym(Mod4 | Control, "Return"),
-             sym(0, "Return"),  // the resize mode's, not the default mode's
-             sym(0, "Left"), keycodeChord(Mod4, 36)})
+    for (const SwayChord& chord : {sym(Mod4, "x"), sym(Mod4 | Control, "Return"),
+                                   sym(0, "Return"),  // the resize mode's, not the default mode's
+                                   sym(0, "Left"), keycodeChord(Mod4, 36)})
         EXPECT_FALSE(config.holds(chord)) << chord.text();
 
     const SwayConfigBinding& exitBinding = *config.holding(sym(Mod4 | Shift, "e")).front();
@@ -144,7 +143,8 @@ bindsym $mod+Return exec last
         EXPECT_FALSE(byCommand.count(absent)) << absent;
     // "$$mod" is the text "$mod", no key.
     EXPECT_EQ(config.problems.size(), 5u);
-    for (const std::string& problem : config.problems) EXPECT_NE(problem.find(":"), std::string::npos);
+    for (const std::string& problem : config.problems)
+        EXPECT_NE(problem.find(":"), std::string::npos);
 
     // Mouse bindings never hold a keyboard chord.
     EXPECT_FALSE(config.holds(sym(Mod4, "button3")));
@@ -170,7 +170,8 @@ TEST(SwayConfigBindings, FollowsIncludesInOrderAndOnce) {
     const SwayConfigBindings config = parseSwayConfigBindings(
         "set $mod Mod4\ninclude /c/vars\ninclude /c/d/*\nbindsym $mod+z exec z\n", "/c/config",
         reader);
-    EXPECT_EQ(config.included, (std::vector<std::string>{"/c/vars", "/c/d/10-keys", "/c/d/20-more"}));
+    EXPECT_EQ(config.included,
+              (std::vector<std::string>{"/c/vars", "/c/d/10-keys", "/c/d/20-more"}));
     EXPECT_TRUE(config.holds(sym(Mod1, "k")));  // the included file's $mod
     EXPECT_TRUE(config.holds(sym(Mod1, "m")));
     EXPECT_TRUE(config.holds(sym(Mod1, "z")));
@@ -189,12 +190,12 @@ TEST(SwayConfigBindings, ReadsIncludesFromDiskWithoutRunningCommands) {
     std::ofstream(root + "/config.d/b.conf") << "bindsym Mod4+b exec b\n";
     std::ofstream(root + "/config.d/a.conf") << "bindsym Mod4+a exec a\n";
     const std::string marker = root + "/ran";
-    const std::string text = "include config.d/*.conf\ninclude $(touch '" + marker +
-                             "')\ninclude config.d/none-*\n";
+    const std::string text =
+        "include config.d/*.conf\ninclude $(touch '" + marker + "')\ninclude config.d/none-*\n";
     const SwayConfigBindings config =
         parseSwayConfigBindings(text, root + "/config", readSwayIncludes);
-    EXPECT_EQ(config.included, (std::vector<std::string>{root + "/config.d/a.conf",
-                                                          root + "/config.d/b.conf"}));
+    EXPECT_EQ(config.included,
+              (std::vector<std::string>{root + "/config.d/a.conf", root + "/config.d/b.conf"}));
     EXPECT_TRUE(config.holds(sym(Mod4, "a")));
     EXPECT_TRUE(config.holds(sym(Mod4, "b")));
     EXPECT_FALSE(std::filesystem::exists(marker));

@@ -113,12 +113,11 @@ TEST_F(SwayIpcClientTest, RepliesReachTheirRequestsInOrderAmongEvents) {
     EXPECT_EQ(sway.requests[1].payload, R"(["window","binding"])");
     EXPECT_EQ(sway.requests[2].payload, "nop");
 
-    const std::string stream =
-        encodeSwayIpcMessage(sway_ipc::WindowEvent, "w1") +
-        encodeSwayIpcMessage(sway_ipc::GetVersion, "v") +
-        encodeSwayIpcMessage(sway_ipc::Subscribe, "s") +
-        encodeSwayIpcMessage(sway_ipc::BindingEvent, "b1") +
-        encodeSwayIpcMessage(sway_ipc::RunCommand, "c");
+    const std::string stream = encodeSwayIpcMessage(sway_ipc::WindowEvent, "w1") +
+                               encodeSwayIpcMessage(sway_ipc::GetVersion, "v") +
+                               encodeSwayIpcMessage(sway_ipc::Subscribe, "s") +
+                               encodeSwayIpcMessage(sway_ipc::BindingEvent, "b1") +
+                               encodeSwayIpcMessage(sway_ipc::RunCommand, "c");
     // Cut through headers and payloads alike.
     for (std::size_t at = 0; at < stream.size(); at += 5) sway.write(stream.substr(at, 5));
     ASSERT_TRUE(waitFor([&] { return client.awaited() == 0; }));
@@ -179,7 +178,8 @@ TEST_F(SwayIpcClientTest, AMalformedMessageDropsTheConnection) {
         FakeSway server;
         SwayIpcClient ipc("sway test");
         std::vector<std::string> got;
-        ipc.setClosedHandler([&](const std::string& reason) { got.push_back("closed: " + reason); });
+        ipc.setClosedHandler(
+            [&](const std::string& reason) { got.push_back("closed: " + reason); });
         ipc.open(server.path());
         ipc.send(sway_ipc::GetTree, "", [&](const SwayIpcReply& reply) {
             got.push_back(reply.ok ? "tree" : "tree failed");

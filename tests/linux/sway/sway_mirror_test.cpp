@@ -55,11 +55,11 @@ TEST_F(SwayMirrorTest, AnswersFromTheTree) {
         std::optional<WindowId> window;
     };
     for (const Point& p : std::vector<Point>{
-             {100, 200, 7},      // xeyes floats over term-a
-             {500, 200, 8},      // term-a, beside xeyes
-             {700, 30, 9},       // term-b's title bar
-             {2000, 500, 10},    // the shown tab, not the hidden one nor workspace 3
-             {1279.5, 719.5, 9}, // the last pixel of HEADLESS-1
+             {100, 200, 7},            // xeyes floats over term-a
+             {500, 200, 8},            // term-a, beside xeyes
+             {700, 30, 9},             // term-b's title bar
+             {2000, 500, 10},          // the shown tab, not the hidden one nor workspace 3
+             {1279.5, 719.5, 9},       // the last pixel of HEADLESS-1
              {100, 10, std::nullopt},  // the bar
              {-1, 300, std::nullopt},
          })
@@ -84,9 +84,8 @@ TEST_F(SwayMirrorTest, FocusingATabShowsItAndHidesItsSiblings) {
 // A workspace event carries the workspace's subtree: switching HEADLESS-2 to
 // workspace 3 shows its window and hides workspace 2's.
 TEST_F(SwayMirrorTest, AWorkspaceFocusShowsItsWindowsAndHidesTheOldOnes) {
-    const QJsonObject root = QJsonDocument::fromJson(
-                                 QByteArray::fromStdString(fixture("get_tree.json")))
-                                 .object();
+    const QJsonObject root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(fixture("get_tree.json"))).object();
     const QJsonObject output = root.value(QLatin1StringView("nodes")).toArray()[2].toObject();
     QJsonObject event;
     event.insert("change", "focus");

@@ -210,10 +210,14 @@ TEST(SwayTree, ReadsAHugeTree) {
                 R"(, "pid": 7, "app_id": "a", "name": "window )" + std::to_string(i) +
                 R"(", "rect": {"x": 0, "y": 0, "width": 5, "height": 5}})";
     }
+    // Focused from the first to the last: the first is on top.
+    json += R"(], "focus": [)";
+    for (int i = 0; i < kWindows; ++i) json += (i ? "," : "") + std::to_string(10 + i);
     json += "]}]}]}";
     const SwayTree tree = parsed(json);
     ASSERT_EQ(tree.windows.size(), static_cast<std::size_t>(kWindows));
-    EXPECT_EQ(tree.windows.back().id, WindowId{10 + kWindows - 1});
+    EXPECT_EQ(tree.windows.back().id, WindowId{10});
+    EXPECT_EQ(tree.windows.front().id, WindowId{10 + kWindows - 1});
 }
 
 TEST(SwayTree, ReadsAWindowEventsContainer) {
