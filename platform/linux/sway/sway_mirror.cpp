@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/linux/common/element_keys.h"
+
 namespace winhop::linux_host {
 namespace {
-
-// The width the element keys give a generation.
-constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
 
 WindowOwner ownerOf(const SwayWindow& window) { return {window.pid, kNoWindow, window.wmClass()}; }
 
