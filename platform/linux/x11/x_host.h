@@ -39,6 +39,8 @@ public:
     QtApplication& application() { return application_; }
     QtPreferences& preferences() { return preferences_; }
     XConnection& connection() { return x_; }
+    // The grabs start-up made, and how many other programs hold.
+    KeyGrabs::Result keysTaken() const { return events_.grabs(); }
 
 private:
     XConnection& x_;
