@@ -1,0 +1,59 @@
+#include "platform/linux/sway/sway_desktop_feed.h"
+
+#include "platform/linux/sway/sway_ipc_codec.h"
+#include "platform/linux/sway/sway_tree.h"
+#include "platform/linux/sway/sway_window_events.h"
+
+namespace winhop::linux_host {
+
+bool SwayDesktopFeed::handle(std::uint32_t type, const std::string& payload) {
+    std::string error;
+    if (type == sway_ipc::WindowEvent) {
+        if (const auto event = parseSwayWindowEvent(payload, &error)) mirror_.apply(*event);
+        else log_.detail("a window event winhop cannot read: " + error);
+    } else if (type == sway_ipc::WorkspaceEvent) {
+        if (const auto event = parseSwayWorkspaceEvent(payload, &error)) mirror_.apply(*event);
+        else log_.detail("a workspace event winhop cannot read: " + error);
+    } else {
+        return false;
+    }
+    // What the event left unsaid (a new window's workspace, a move) the tree tells.
+    if (mirror_.needsRefresh()) refresh();
+    return true;
+}
+
+void SwayDesktopFeed::refresh() {
+    if (asking_) {
+        askAgain_ = true;
+        return;
+    }
+    ask();
+}
+
+void SwayDesktopFeed::restarted() {
+    mirror_.restart();
+    refresh();
+}
+
+void SwayDesktopFeed::ask() {
+    asking_ = true;
+    events_.send(sway_ipc::GetTree, {}, [this](const SwayIpcReply& reply) {
+        asking_ = false;
+        if (reply.ok) {
+            std::string error;
+            if (const auto tree = parseSwayTree(reply.payload, &error)) {
+                mirror_.refresh(*tree);
+                ++loads_;
+            } else if (!toldBadTree_) {
+                toldBadTree_ = true;
+                log_.warn("sway's window tree cannot be read (" + error + "); winhop keeps what it knew");
+            }
+        }
+        if (askAgain_) {
+            askAgain_ = false;
+            ask();
+        }
+    });
+}
+
+}  // namespace winhop::linux_host
