@@ -22,6 +22,23 @@ sway_input_start --layout us,ru
 sway_window alpha
 alpha_con=$WINDOW_CON
 
+# Lines wl_input cannot carry out are reported with the line, and change
+# nothing: a stays up after the refused "up a", so "down a" works.
+for line in "tap NoSuchKey" "frobnicate" "up a" "group 2" "move 99999 5"; do sway_input "$line"; done
+sway_input down a
+sway_input up a
+sway_input_sync
+expected='wl_input: line 1 "tap NoSuchKey": unknown key NoSuchKey
+wl_input: line 2 "frobnicate": unknown command frobnicate
+wl_input: line 3 "up a": a is not down
+wl_input: line 4 "group 2": the keymap has 2 groups
+wl_input: line 5 "move 99999 5": outside the outputs (0,0 to 1280,720)'
+[ "$(cat "$HARNESS_DIR/wl_input.err")" = "$expected" ] ||
+  fail "wl_input reported bad lines as: $(cat "$HARNESS_DIR/wl_input.err")"
+sway_wait_key alpha 0 38
+: >"$HARNESS_DIR/wl_input.err"
+pass "wl_input reports each line it cannot carry out, and goes on"
+
 # The last key a window logged.
 last_key() { grep "^key " "$HARNESS_DIR/$1.out" | tail -n1; }
 # The commands of the binding events so far.
@@ -119,13 +136,11 @@ for program in swaybar swaybg Xwayland; do
   pgrep -x "$program" | grep -qxF -f <(tr ' ' '\n' <<<"$children") ||
     fail "found no $program of this sway to watch"
 done
-started=("${HARNESS_PIDS[@]}")
+started=$(printf '%s,' "${HARNESS_PIDS[@]}" $children)
+started=${started%,}
 report=$(mktemp)
 sway_stop 2>"$report"
 trap 'rm -f "$report"' EXIT
-stop_report=$(cat "$report")
-for pid in "${started[@]}" $children; do
-  sway_process_gone "$pid" || fail "process $pid ($(ps -o cmd= -p "$pid")) outlived the teardown"
-done
-[ -z "$stop_report" ] || fail "teardown had to kill leftovers: $stop_report"
-pass "teardown ended sway, what it started and everything the test started (${#started[@]} + $(wc -w <<<"$children") processes)"
+! any_running "$started" || fail "outlived the teardown: $(ps -o pid=,stat=,cmd= -p "$started" | paste -sd';' -)"
+[ ! -s "$report" ] || fail "teardown had to kill: $(cat "$report")"
+pass "teardown ended sway, what it started and everything the test started ($(tr , ' ' <<<"$started" | wc -w) processes)"

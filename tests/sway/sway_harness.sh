@@ -27,7 +27,8 @@
 #   sway_window NAME [--x11] [test_window options]   a test window with title
 #       and app_id (X11 class) NAME, waited for until sway focuses it;
 #       and until it has the keyboard; WINDOW_PID, WINDOW_CON (its con id),
-#       the keys it got in $HARNESS_DIR/NAME.out ("key XKB_KEYCODE TEXT")
+#       what it got in $HARNESS_DIR/NAME.out ("key XKB_KEYCODE TEXT MODIFIERS",
+#       "keyup XKB_KEYCODE", "active", "inactive": test_window.cpp)
 #   window_key_count NAME, window_keys_since NAME N (the key lines after the
 #       first N), sway_wait_key NAME N KEYCODE (until one of KEYCODE follows
 #       them: windows get keys after sway has passed them on)
@@ -39,8 +40,10 @@
 #
 # A test on a machine without sway, or a build without wl_input, exits 77,
 # which CTest reports as skipped. Set HARNESS_KEEP=1 to keep $HARNESS_DIR.
-# sway's IPC and Wayland sockets belong to $SWAY_USER; root reaches them
-# because it passes over file permissions.
+# sway's IPC and Wayland sockets belong to $SWAY_USER, in a folder only that
+# user may enter; root reaches them all the same (CAP_DAC_OVERRIDE), and
+# sway asks no client who it is. Root's own clients get a runtime dir of
+# their own: Qt rejects one that root does not own.
 
 SWAY_HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
@@ -72,7 +75,7 @@ build_dir() { echo "${WINHOP_BUILD:-$SWAY_HARNESS_SOURCE/../../build}"; }
 sway_require() {
   local tool
   command -v sway >/dev/null || skip "sway is not installed"
-  [ -x "$(build_dir)/tests/sway/wl_input" ] || skip "wl_input was not built (wayland-client, wayland-scanner or xkbcommon missing)"
+  [ -x "$(build_dir)/tests/sway/wl_input" ] || skip "wl_input was not built (wayland-client, wayland-scanner, wayland-protocols or xkbcommon missing)"
   for tool in swaymsg jq dbus-daemon setpriv; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
   done
@@ -81,21 +84,31 @@ sway_require() {
 
 harness_track() { HARNESS_PIDS+=("$1"); }
 
-# Ends what we started, newest first: politely, then for sure; then whatever
-# sway started that outlived it (`exec` detaches its children), found by the
-# IPC socket in their environment. Safe under set -e.
+# Ends what we started and what sway started, which is detached from it
+# (`exec`, the bar, the wallpaper, Xwayland) and found by the IPC socket in
+# its environment: all asked at once (the stock bar's status loop outlives
+# the bar by up to a second), then killed if they have not ended in two
+# seconds, which it says on stderr. Safe under set -e.
 sway_stop() {
-  harness_stop_from 0
-  # sway's bar, wallpaper and Xwayland end soon after it; give them the time.
-  local pid left=() n=0
-  while [ -n "$(sway_leftovers)" ] && ((n++ < 100)); do sleep 0.02; done
-  for pid in $(sway_leftovers); do
-    left+=("$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)")
-    kill -KILL "$pid" 2>/dev/null || true
-  done
-  [ ${#left[@]} -eq 0 ] || printf 'sway_stop: killed what sway had left behind: %s\n' "${left[@]}" >&2
+  local pids deadline
+  pids=$(printf '%s\n' "${HARNESS_PIDS[@]}" $(sway_leftovers) | sort -u | paste -sd, -)
+  if [ -n "$pids" ]; then
+    kill -TERM ${pids//,/ } 2>/dev/null || true
+    deadline=$((${EPOCHREALTIME/./} + 2000000))
+    while any_running "$pids" && ((${EPOCHREALTIME/./} < deadline)); do sleep 0.01; done
+    if any_running "$pids"; then
+      echo "sway_stop: killing what did not end on SIGTERM: $(ps -o pid=,cmd= -p "$pids" | paste -sd';' -)" >&2
+      kill -KILL ${pids//,/ } 2>/dev/null || true
+    fi
+  fi
+  local pid
+  for pid in "${HARNESS_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  HARNESS_PIDS=()
   if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
 }
+# Whether any of the comma-separated processes still runs (not merely waits
+# to be reaped).
+any_running() { ps -o stat= -p "$1" | grep -qv '^Z'; }
 
 # The processes that carry this sway's socket in their environment. The
 # search itself must not: it runs where the socket is not exported.
@@ -259,7 +272,14 @@ sway_input_start() {
 
 sway_input() {
   [ -n "${SWAY_INPUT[1]:-}" ] || fail "wl_input is not running (to send: $*)"
-  printf '%s\n' "$*" >&"${SWAY_INPUT[1]}" || fail "wl_input took no more input (to send: $*)"
+  # SIGPIPE ignored for the write alone: were wl_input gone, it would end
+  # the test silently. (A subshell would not do: it has no coprocess fds.)
+  local status
+  trap '' PIPE
+  printf '%s\n' "$*" >&"${SWAY_INPUT[1]}" 2>/dev/null
+  status=$?
+  trap - PIPE
+  ((status == 0)) || fail "wl_input took no more input (to send: $*)"
 }
 
 sway_input_sync() {

@@ -1,12 +1,13 @@
 // A window for the sway tests: a plain Qt window with the title and app_id
 // (X11 class) a test gives it, in one solid colour so that pixels can be
-// checked. It prints "ready PID" once it is shown, then one line per key it
-// gets: "key NATIVE_SCANCODE TEXT MODIFIERS" and "keyup NATIVE_SCANCODE" (the
-// scancode is the XKB keycode, the evdev code plus 8, on Wayland and X11
-// alike; TEXT is "-" when the key gives none; MODIFIERS is the held ones, as
-// in "shift+meta", or "-"), and "active" or "inactive" when it gains or loses the keyboard: sway
-// may call an X11 window focused before Xwayland gives it the keys. Qt picks Wayland from WAYLAND_DISPLAY; QT_QPA_PLATFORM=xcb makes it
-// an Xwayland client.
+// checked. It prints "ready PID" once it is shown, then a line for each key
+// it gets, "key SCANCODE TEXT MODIFIERS" and "keyup SCANCODE", and "active" or
+// "inactive" when it gains or loses the keyboard (sway may call an X11
+// window focused before Xwayland gives it the keys). SCANCODE is the XKB
+// keycode, the evdev code plus 8, on Wayland and X11 alike; TEXT is "-" when
+// the key gives none; MODIFIERS are those held, as in "shift+meta", or "-".
+// Qt picks Wayland from WAYLAND_DISPLAY; QT_QPA_PLATFORM=xcb makes it an
+// Xwayland client.
 //
 //   test_window --title TITLE [--app-id ID] [--color NAME]
 #include <QApplication>
