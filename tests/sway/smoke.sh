@@ -3,8 +3,8 @@
 # sway runs as its unprivileged user with the stock configuration, a Super
 # chord typed through wl_input fires a binding added at run time, plain keys
 # and a layout group reach the focused window, the pointer moves and clicks,
-# an Xwayland window shows in the tree with its pid, a killed injector leaves
-# no key down, and teardown leaves no process behind.
+# grim reads pixels, an Xwayland window shows in the tree with its pid, a
+# killed injector leaves no key down, and teardown leaves no process behind.
 set -u
 here=$(dirname "$0")
 . "$here/sway_harness.sh"
@@ -78,10 +78,7 @@ pass "a layout group switch reaches the window and sway's input list"
 # from another one (not one it was over already when the other mapped): over
 # beta first, then into alpha.
 sway_window beta
-centre() {
-  sway_tree | jq -r --argjson con "$1" \
-    '.. | objects | select(.id? == $con) | .rect | "\(.x + .width / 2 | floor) \(.y + .height / 2 | floor)"'
-}
+centre() { local x y w h; read -r x y w h < <(sway_con_rect "$1"); echo $((x + w / 2)) $((y + h / 2)); }
 sway_step move $(centre "$WINDOW_CON")
 sway_step move $(centre "$alpha_con")
 harness_wait "the pointer to focus alpha" sway_is_focused "$alpha_con"
@@ -89,6 +86,12 @@ swaymsg -q 'bindsym --whole-window button3 nop clicked' || fail "sway refused a 
 sway_step click right
 bindings_run | grep -qx 'nop clicked' || fail "a right click fired no binding"
 pass "the pointer moves (focus follows it into alpha) and clicks"
+
+# Away from the pointer, which headless sway draws into the picture.
+read -r x y w h < <(sway_con_rect "$alpha_con")
+pixel=$(sway_pixel $((x + w / 4)) $((y + h / 4)))
+[ "$pixel" = "48 96 192" ] || fail "alpha shows $pixel, not its colour #3060c0"
+pass "grim reads a window's pixels"
 
 sway_window gamma --x11
 [ "$(sway_focused class)" = gamma ] || fail "the X11 window's class is '$(sway_focused class)'"

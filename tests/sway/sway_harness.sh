@@ -34,7 +34,8 @@
 #       them: windows get keys after sway has passed them on)
 #   sway_focused [FIELD]   the focused con: "APP PID NAME" (APP its app_id or
 #       X11 class), or one FIELD of app_id, class, pid, name, id, type
-#   sway_con_of_pid PID, sway_is_focused CON
+#   sway_con_of_pid PID, sway_is_focused CON, sway_con_rect CON ("X Y W H")
+#   sway_pixel X Y   "R G B" of a pixel on screen (grim)
 #   harness_spawn, harness_wait, harness_try, harness_stop_from, fail, pass,
 #   skip: as in tests/desktop/harness.sh
 #
@@ -76,7 +77,7 @@ sway_require() {
   local tool
   command -v sway >/dev/null || skip "sway is not installed"
   [ -x "$(build_dir)/tests/sway/wl_input" ] || skip "wl_input was not built (wayland-client, wayland-scanner, wayland-protocols or xkbcommon missing)"
-  for tool in swaymsg jq dbus-daemon setpriv; do
+  for tool in swaymsg jq dbus-daemon setpriv grim; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
   done
   id -u "$SWAY_USER" >/dev/null 2>&1 || skip "there is no user $SWAY_USER to run sway as"
@@ -341,6 +342,14 @@ sway_wait_key() {
   harness_wait "$1 to get key $3" sway_key_since "$@"
 }
 sway_key_since() { window_keys_since "$1" "$2" | grep -q "^key $3 "; }
+
+# "R G B" (0-255) of one pixel of the layout, as sway composes it.
+sway_pixel() { grim -g "$1,$2 1x1" -t ppm - | tail -c 3 | od -An -tu1 | xargs; }
+# "X Y WIDTH HEIGHT" of a con in the layout (without its title bar).
+sway_con_rect() {
+  sway_tree | jq -r --argjson con "$1" \
+    'first(.. | objects | select(.id? == $con)) | .rect | "\(.x) \(.y) \(.width) \(.height)"'
+}
 
 sway_tree() { swaymsg -t get_tree -r; }
 sway_con_of_pid() {
