@@ -31,9 +31,7 @@
 # Set HARNESS_KEEP=1 to keep $HARNESS_DIR after the test.
 
 HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
-HARNESS_PIDS=()
-HARNESS_SKIP=77
+. "$HARNESS_SOURCE/../process_harness.sh"
 . "$HARNESS_SOURCE/wm/window_managers.sh"
 
 fail() {
@@ -45,9 +43,6 @@ fail() {
   fi
   exit 1
 }
-pass() { echo "ok: $*"; }
-skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
-
 harness_require() {
   local tool
   for tool in Xvfb "${1:-openbox}"; do
@@ -58,53 +53,11 @@ harness_require() {
   done
 }
 
-harness_track() { HARNESS_PIDS+=("$1"); }
-
 # Ends what we started, newest first: politely, then for sure. Safe under
 # set -e, and when something ended on its own already.
 desktop_stop() {
   harness_stop_from 0
   if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
-}
-
-# Ends what was started since HARNESS_PIDS had FIRST entries.
-harness_stop_from() {
-  local first=$1 i pid n
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
-    kill -TERM "${HARNESS_PIDS[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
-    pid=${HARNESS_PIDS[i]}
-    n=0
-    while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  HARNESS_PIDS=("${HARNESS_PIDS[@]:0:first}")
-}
-
-harness_wait() {
-  local what=$1; shift
-  local deadline=$((SECONDS + HARNESS_TIMEOUT))
-  until "$@" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.02
-  done
-}
-
-# harness_wait that reports instead of failing: true once COMMAND succeeds,
-# false after $HARNESS_TIMEOUT seconds.
-harness_try() { (harness_wait "" "$@") 2>/dev/null; }
-
-harness_spawn() {
-  local name=$1; shift
-  # Emptied here, not by the child's own redirection, which may come after
-  # the caller has read an earlier program's output under the same name.
-  : >"$HARNESS_DIR/$name.out"
-  : >"$HARNESS_DIR/$name.err"
-  "$@" >>"$HARNESS_DIR/$name.out" 2>>"$HARNESS_DIR/$name.err" &
-  HARNESS_PID=$!
-  harness_track "$HARNESS_PID"
 }
 
 desktop_start() {

@@ -47,9 +47,7 @@
 # their own: Qt rejects one that root does not own.
 
 SWAY_HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
-HARNESS_PIDS=()
-HARNESS_SKIP=77
+. "$SWAY_HARNESS_SOURCE/../process_harness.sh"
 SWAY_USER=${SWAY_USER:-nobody}
 SWAY_GROUP=${SWAY_GROUP:-nogroup}
 SWAY_LISTENERS=()
@@ -67,9 +65,6 @@ fail() {
   done
   exit 1
 }
-pass() { echo "ok: $*"; }
-skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
-
 # Where the build put its programs: CTest passes WINHOP_BUILD, else build/.
 build_dir() { echo "${WINHOP_BUILD:-$SWAY_HARNESS_SOURCE/../../build}"; }
 
@@ -82,8 +77,6 @@ sway_require() {
   done
   id -u "$SWAY_USER" >/dev/null 2>&1 || skip "there is no user $SWAY_USER to run sway as"
 }
-
-harness_track() { HARNESS_PIDS+=("$1"); }
 
 # Ends what we started and what sway started, which is detached from it
 # (`exec`, the bar, the wallpaper, Xwayland) and found by the IPC socket in
@@ -124,42 +117,6 @@ sway_leftovers() {
   return 0
 }
 
-harness_stop_from() {
-  local first=$1 i pid n
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
-    kill -TERM "${HARNESS_PIDS[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
-    pid=${HARNESS_PIDS[i]}
-    n=0
-    while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  HARNESS_PIDS=("${HARNESS_PIDS[@]:0:first}")
-}
-
-harness_wait() {
-  local what=$1; shift
-  local deadline=$((SECONDS + HARNESS_TIMEOUT))
-  until "$@" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.02
-  done
-}
-harness_try() { (harness_wait "" "$@") 2>/dev/null; }
-
-harness_spawn() {
-  local name=$1; shift
-  : >"$HARNESS_DIR/$name.out"
-  : >"$HARNESS_DIR/$name.err"
-  "$@" >>"$HARNESS_DIR/$name.out" 2>>"$HARNESS_DIR/$name.err" &
-  HARNESS_PID=$!
-  harness_track "$HARNESS_PID"
-}
-
-# Runs [VAR=VALUE...] COMMAND as sway's user, in sway's environment (none of
-# the test's). It ends when this shell does, however this shell ends.
 as_sway_user() { "${SWAY_AS_USER[@]}" "$@"; }
 
 sway_start() {
