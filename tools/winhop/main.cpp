@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     winhop::Running running;
     winhop::applicationDidFinishLaunching(winhop::Context{services, state}, running);
     if (host.application().terminated()) return 0;
-    winhop::cli::warnAboutPreferences(host.preferences(), host.preferences().path(), log);
+    winhop::cli::warnAboutPreferences(host.preferences(), log);
 
     winhop::linux_host::BindingListService bindings(
         QDBusConnection::sessionBus(), [&lister] { return lister.rows(); },
