@@ -99,7 +99,13 @@ int main(int argc, char** argv) {
                                     : host.services();
     winhop::Running running;
     winhop::applicationDidFinishLaunching(winhop::Context{services, state}, running);
-    if (host.application().terminated()) return 0;
+    if (host.application().terminated()) {
+        // Only a second copy ends here: the alert told the person at the
+        // desktop; scripts and terminals get a line and a status.
+        log.warn("another winhop is already running on display " + x->displayName() +
+                 "; this one quits (winhopctl quit ends the other)");
+        return 3;
+    }
     winhop::cli::warnAboutPreferences(host.preferences(), log);
 
     winhop::linux_host::BindingListService bindings(
