@@ -57,3 +57,21 @@ list=$("$winhopctl" list) || fail "winhopctl list failed"
 expected=$(printf 'A\tone\tkey_logger\nB\ttwo\tkey_logger')
 [ "$list" = "$expected" ] || fail "winhopctl list said: $list"
 pass "winhopctl list shows the bindings"
+
+# The companion's signal has no reply: what it would lose, winhopctl says.
+out=$("$winhopctl" call z 2>&1); status=$?
+[ $status = 1 ] && [ "$out" = 'winhopctl: nothing is bound to "Z" (winhopctl list shows the bindings)' ] ||
+  fail "winhopctl call of an unbound string: $status, $out"
+"$winhopctl" call b || fail "winhopctl call b failed"
+wait_active "$two"
+! grep -q 'companion command type="call" str="Z"' "$err" || fail "the unbound call was sent"
+stop_winhop
+# The bus may see winhop's connection close a moment after the process ends.
+harness_wait "winhop's name to leave the bus" bash -c "! dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+  /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:com.glidera.Winhop | grep -q 'boolean true'"
+for command in see quit "call A"; do
+  out=$("$winhopctl" $command 2>&1); status=$?
+  [ $status = 1 ] && [[ $out == "winhopctl: winhop is not running on this session bus"* ]] ||
+    fail "winhopctl $command without winhop: $status, $out"
+done
+pass "winhopctl call of an unbound string, and any command without winhop, fails in one line"
