@@ -27,7 +27,8 @@ PreferencesFile fileWith(std::array<std::optional<std::string>, 4> values,
 std::vector<std::string> described(const PreferencesFile& file) {
     const auto resolution = linux_host::resolveModifierRoles(file);
     std::vector<std::string> lines;
-    for (std::size_t role = 0; role < 4; ++role) lines.push_back(describeRole(file, resolution, role));
+    for (std::size_t role = 0; role < 4; ++role)
+        lines.push_back(describeRole(file, resolution, role));
     return lines;
 }
 

@@ -47,10 +47,14 @@ std::string describeRole(const linux_host::PreferencesFile& file,
         case ModifierSource::AsWritten: why = "as written"; break;
         case ModifierSource::Missing: why = whyMissing(file.state); break;
         case ModifierSource::NotKnown: why = "the default: " + value + " names no modifier"; break;
-        case ModifierSource::ShiftToType: why = "the default: Shift would eat capital letters"; break;
+        case ModifierSource::ShiftToType:
+            why = "the default: Shift would eat capital letters";
+            break;
         case ModifierSource::Collision: {
-            const auto written = stored.text ? linux_host::modifierCodeFromText(*stored.text) : std::nullopt;
-            why = "the default: in conflict with " + std::string(kModifierRoles[r.collidedWith].key) +
+            const auto written =
+                stored.text ? linux_host::modifierCodeFromText(*stored.text) : std::nullopt;
+            why = "the default: in conflict with " +
+                  std::string(kModifierRoles[r.collidedWith].key) +
                   (written ? ", both " + word(*written) : std::string());
             break;
         }
@@ -61,8 +65,8 @@ std::string describeRole(const linux_host::PreferencesFile& file,
 
 std::string describeDefault(std::size_t role) {
     const linux_host::ModifierRole& r = kModifierRoles[role];
-    return std::string(r.key) + " = " + std::to_string(r.defaultCode) + ": " + word(r.defaultCode) + ", " +
-           std::string(r.does);
+    return std::string(r.key) + " = " + std::to_string(r.defaultCode) + ": " + word(r.defaultCode) +
+           ", " + std::string(r.does);
 }
 
 void warnAboutPreferences(linux_host::QtPreferences& preferences, const linux_host::HostLog& log) {
@@ -70,12 +74,16 @@ void warnAboutPreferences(linux_host::QtPreferences& preferences, const linux_ho
 }
 
 std::string readyLine(std::uint64_t typeKey, std::uint64_t activeWindow, std::uint64_t underMouse) {
-    if (!typeKey) return "running, but TypeKey names no modifier: no key string can be typed (see winhop --check-config)";
+    if (!typeKey)
+        return "running, but TypeKey names no modifier: no key string can be typed (see winhop "
+               "--check-config)";
     const std::string type = modifierName(typeKey);
     std::string line = "ready; hold " + type + " and type a key string";
     std::vector<std::string> binds;
-    if (activeWindow) binds.push_back(type + "+" + modifierName(activeWindow) + " binds the focused window");
-    if (underMouse) binds.push_back(type + "+" + modifierName(underMouse) + " the window under the pointer");
+    if (activeWindow)
+        binds.push_back(type + "+" + modifierName(activeWindow) + " binds the focused window");
+    if (underMouse)
+        binds.push_back(type + "+" + modifierName(underMouse) + " the window under the pointer");
     if (binds.size() == 1 && !activeWindow)
         binds[0] = type + "+" + modifierName(underMouse) + " binds the window under the pointer";
     for (std::size_t i = 0; i < binds.size(); ++i) line += (i == 0 ? "; " : ", ") + binds[i];

@@ -13,8 +13,9 @@ bool isGeneral(std::string_view section) {
     constexpr std::string_view kGeneral = "general";
     if (section.size() != kGeneral.size()) return false;
     for (std::size_t i = 0; i < section.size(); ++i) {
-        const char c = section[i] >= 'A' && section[i] <= 'Z' ? static_cast<char>(section[i] - 'A' + 'a')
-                                                              : section[i];
+        const char c = section[i] >= 'A' && section[i] <= 'Z'
+                           ? static_cast<char>(section[i] - 'A' + 'a')
+                           : section[i];
         if (c != kGeneral[i]) return false;
     }
     return true;
@@ -46,7 +47,8 @@ IniEntries generalSectionEntries(std::string_view text) {
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            general = isGeneral(trimmed(line.substr(1, close == std::string_view::npos ? close : close - 1)));
+            general = isGeneral(
+                trimmed(line.substr(1, close == std::string_view::npos ? close : close - 1)));
             continue;
         }
         const auto eq = line.find('=');

@@ -65,14 +65,15 @@ private:
         for (std::size_t i = 0; i < kModifierRoles.size(); ++i)
             result_.roles[i] = {kModifierRoles[i].defaultCode, Source::Missing, 0};
         const std::string& path = file_.path;
-        const bool nonePresent =
-            std::none_of(file_.roles.begin(), file_.roles.end(), [](const auto& r) { return r.present; });
+        const bool nonePresent = std::none_of(file_.roles.begin(), file_.roles.end(),
+                                              [](const auto& r) { return r.present; });
         switch (file_.state) {
             // No file yet: first start writes the defaults, or could not;
             // what it set is still seen in this process.
             case FileState::Missing: return nonePresent;
             case FileState::Folder:
-                say(path + " is a folder, not a preferences file: winhop uses " + std::string(kDefaults));
+                say(path + " is a folder, not a preferences file: winhop uses " +
+                    std::string(kDefaults));
                 return true;
             case FileState::Unreadable:
                 say("cannot read " + path + " (" + file_.readError + "): winhop uses " +
@@ -98,9 +99,10 @@ private:
         if (!stored.present) return;
         if (stored.copies.size() > 1) {
             std::string values;
-            for (const std::string& copy : stored.copies) values += (values.empty() ? "" : ", ") + quoted(copy);
-            say(keyOf(i) + " is in " + file_.path + " " + std::to_string(stored.copies.size()) + " times (" +
-                values + "): winhop reads the last one");
+            for (const std::string& copy : stored.copies)
+                values += (values.empty() ? "" : ", ") + quoted(copy);
+            say(keyOf(i) + " is in " + file_.path + " " + std::to_string(stored.copies.size()) +
+                " times (" + values + "): winhop reads the last one");
         }
         const auto code = stored.text ? modifierCodeFromText(*stored.text) : std::nullopt;
         if (code) {
@@ -108,8 +110,9 @@ private:
             return;
         }
         result_.roles[i].source = Source::NotKnown;
-        say(keyOf(i) + " = " + quoted(stored.written) + " in " + file_.path + " names no modifier (" +
-            std::string(kKnownValues) + "): using its default, " + wordOf(kModifierRoles[i].defaultCode));
+        say(keyOf(i) + " = " + quoted(stored.written) + " in " + file_.path +
+            " names no modifier (" + std::string(kKnownValues) + "): using its default, " +
+            wordOf(kModifierRoles[i].defaultCode));
     }
 
     void refuseShiftAsTypeModifier() {
@@ -117,8 +120,8 @@ private:
         if (type.code != kShiftCode) return;
         type = {kModifierRoles[0].defaultCode, Source::ShiftToType, 0};
         say(keyOf(0) + " = " + quoted(file_.roles[0].written) + " in " + file_.path +
-            " is refused: Shift as the type modifier would eat capital letters; using the default, " +
-            wordOf(type.code));
+            " is refused: Shift as the type modifier would eat capital letters; " +
+            "using the default, " + wordOf(type.code));
     }
 
     std::optional<std::pair<std::size_t, std::size_t>> firstCollision() const {
@@ -128,14 +131,18 @@ private:
         return std::nullopt;
     }
 
-    bool atDefault(std::size_t i) const { return result_.roles[i].code == kModifierRoles[i].defaultCode; }
+    bool atDefault(std::size_t i) const {
+        return result_.roles[i].code == kModifierRoles[i].defaultCode;
+    }
 
     // Both roles take their defaults. The defaults differ, so at least one of
     // the two was written so.
     void settle(std::size_t a, std::size_t b) {
         const std::string shared = wordOf(result_.roles[a].code);
         const std::string& path = file_.path;
-        const auto written = [this](std::size_t i) { return result_.roles[i].source == Source::AsWritten; };
+        const auto written = [this](std::size_t i) {
+            return result_.roles[i].source == Source::AsWritten;
+        };
         if (written(a) && written(b)) {
             say(keyOf(a) + " = " + quoted(file_.roles[a].written) + " and " + keyOf(b) + " = " +
                 quoted(file_.roles[b].written) + " in " + path + " are both " + shared +
@@ -145,10 +152,10 @@ private:
         } else {
             const std::size_t moved = atDefault(a) ? b : a;
             const std::size_t stays = moved == a ? b : a;
-            say(keyOf(moved) + " = " + quoted(file_.roles[moved].written) + " in " + path + " is " + shared +
-                ", which " + keyOf(stays) + " has by default (" +
-                std::string(whyDefault(result_.roles[stays].source)) + "): refused; " + keyOf(moved) +
-                " takes its default, " + wordOf(kModifierRoles[moved].defaultCode));
+            say(keyOf(moved) + " = " + quoted(file_.roles[moved].written) + " in " + path + " is " +
+                shared + ", which " + keyOf(stays) + " has by default (" +
+                std::string(whyDefault(result_.roles[stays].source)) + "): refused; " +
+                keyOf(moved) + " takes its default, " + wordOf(kModifierRoles[moved].defaultCode));
         }
         for (const auto& [role, other] : {std::pair{a, b}, std::pair{b, a}}) {
             if (atDefault(role)) continue;
@@ -192,6 +199,8 @@ std::optional<std::int32_t> modifierCodeFromText(std::string_view text) {
     return std::nullopt;
 }
 
-ModifierResolution resolveModifierRoles(const PreferencesFile& file) { return Resolver(file).run(); }
+ModifierResolution resolveModifierRoles(const PreferencesFile& file) {
+    return Resolver(file).run();
+}
 
 }  // namespace winhop::linux_host

@@ -47,7 +47,7 @@ struct StoredModifier {
     // The value when it is one text (or a number set in this process); none
     // when the file holds something else there, such as a list.
     std::optional<std::string> text;
-    std::string written;  // as the file spells it, for what is said
+    std::string written;              // as the file spells it, for what is said
     std::vector<std::string> copies;  // each value, when the key is there more than once
 };
 
@@ -56,7 +56,7 @@ enum class PreferencesFileState { Fine, Missing, Folder, Unreadable, Empty };
 struct PreferencesFile {
     PreferencesFileState state = PreferencesFileState::Fine;
     std::string path;
-    std::string readError;  // for Unreadable: why, as the system says it
+    std::string readError;                // for Unreadable: why, as the system says it
     std::array<StoredModifier, 4> roles;  // in kModifierRoles' order
 };
 

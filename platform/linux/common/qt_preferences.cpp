@@ -89,7 +89,8 @@ PreferencesFile QtPreferences::modifierFile() {
             return file;
         }
     }
-    const IniEntries entries = generalSectionEntries(std::string_view(text.constData(), text.size()));
+    const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
+    const IniEntries entries = generalSectionEntries(bytes);
     for (std::size_t i = 0; i < kModifierRoles.size(); ++i) {
         StoredModifier& stored = file.roles[i];
         const auto written = entries.find(kModifierRoles[i].key);
