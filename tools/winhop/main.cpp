@@ -81,5 +81,5 @@ int main(int argc, char** argv) {
 
     winhop::linux_host::ShellServices shell;
     winhop::linux_host::XHost host(*x, shell, log);
-    return winhop::cli::runOnHost(host, log, options.readyFd);
+    return winhop::cli::runOnHost(host, log, options.readyFd, "display " + x->displayName());
 }

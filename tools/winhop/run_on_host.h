@@ -42,9 +42,10 @@ inline Services observed(const Services& s, EventServices& events, NotificationC
 // Wires a Linux host to the logic, starts it and runs the Qt loop; the exit
 // status. A host gives services(), events(), accessibility() (the window
 // accessibility the lister reads), application(), preferences() and
-// keysTaken() (with `made` and `refused`).
+// keysTaken() (with `made` and `refused`). `session` names the desktop for
+// the person ("display :1").
 template <typename Host>
-int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd) {
+int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd, const std::string& session) {
     SharedState state;
     linux_host::BindingLister lister(state, host.accessibility());
     linux_host::ActivityLog activity(
@@ -55,8 +56,14 @@ int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd) {
                             : host.services();
     Running running;
     applicationDidFinishLaunching(Context{services, state}, running);
-    if (host.application().terminated()) return 0;
-    warnAboutPreferences(host.preferences(), host.preferences().path(), log);
+    if (host.application().terminated()) {
+        // Only a second copy ends here: the alert told the person at the
+        // desktop; scripts and terminals get a line and a status.
+        log.warn("another winhop is already running on " + session +
+                 "; this one quits (winhopctl quit ends the other)");
+        return 3;
+    }
+    warnAboutPreferences(host.preferences(), log);
 
     linux_host::BindingListService bindings(
         QDBusConnection::sessionBus(), [&lister] { return lister.rows(); },

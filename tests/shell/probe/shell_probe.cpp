@@ -8,6 +8,8 @@
 // stdout: "ready" once start-up is over, then the simulated desktop's effects
 // ("raise T2", "overlay shown ...") and the shell's state as it changes
 // ("icon shown", "icon hidden", "keyboard off", "terminated"), a line each.
+// Like winhop it holds winhop's bus name and lists its key strings there, so
+// that winhopctl finds it running.
 // stdin, a command a line: "show-icon" runs what the show-icon chord runs
 // (the chord itself comes from the X11 event source, which this probe does
 // not have); "focus ID" focuses a simulated window (T1 or T2). Each is
@@ -23,6 +25,7 @@
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/status_menu.h"
+#include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/icon_image.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/sim/sim_host.h"
@@ -61,6 +64,7 @@ void say(const std::string& line) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    linux_host::binding_list::registerTypes();  // before the shell opens the bus
     linux_host::ShellServices shell;
     sim::SimHost sim;
     sim.desktop.addApp("Terminal");
@@ -117,9 +121,21 @@ int main(int argc, char** argv) {
         }
     });
 
+    linux_host::BindingListService bindings(
+        QDBusConnection::sessionBus(),
+        [&state] {
+            linux_host::binding_list::Rows rows;
+            for (const auto& [keys, element] : state.keyWindows.entries())
+                rows.push_back({QString::fromStdU16String(keys), QString(), QString()});
+            return rows;
+        },
+        static_cast<unsigned>(::getuid()));
+
     Running running;
     QTimer::singleShot(0, [&] {
         applicationDidFinishLaunching(c, running);
+        // A bus that cannot be had is what some tests give: the probe runs on.
+        if (!application.terminated()) bindings.start();
         sim.log.take();  // start-up's own effects are not what the tests look at
         report();
         if (!application.terminated()) say("ready");
