@@ -11,12 +11,14 @@
 //   select NAME MS               selects it, then "selected MS_TAKEN" once the browser's
 //                                event has come, else "timeout"
 //   select-index NAME I MS       the same for the I-th tab (from 0) of NAME's strip
+//   moved PID X Y W H TITLE      tells the service the window moved (its frame is read again)
 //   wait-selected NAME MS        "selected MS_TAKEN" once NAME is the selected tab again
 //   index NAME                   "index I/COUNT", "index dead"
 //   bench-lookups NAME N         N lookups from the cache: "lookups median_us p99_us max_us"
 //   bench-select NAME N MS       N selections, alternating NAME's tab and the next one:
 //                                "selections median_ms p90_ms max_ms got/N"
 //   stall                        "stall MS": the loop's longest stall since the last "stall"
+//   apps                         what the cache holds, on one line
 //   warnings                     "warnings N" then each line said, indented
 //   quit
 #include <QCoreApplication>
@@ -220,6 +222,15 @@ private:
             if (!tab) return say("tab none");
             tabs_[name] = *tab;
             say("tab " + indexText(*tab) + " " + boxText(cache_.tabExtents(*tab)));
+        } else if (command == "moved") {
+            Pid pid = 0;
+            Box box;
+            FrameHint hint;
+            in >> pid >> box.x >> box.y >> box.width >> box.height;
+            std::getline(in >> std::ws, hint.title);
+            hint.box = box;
+            cache_.frameMoved(pid, hint);
+            say("moved");
         } else if (command == "alive") {
             say(std::string("alive ") + (named(in) && cache_.alive(*named_) ? "yes" : "no"));
         } else if (command == "wait-alive") {
@@ -268,6 +279,16 @@ private:
         } else if (command == "stall") {
             say("stall " + std::to_string(longestStall_));
             longestStall_ = 0;
+        } else if (command == "apps") {
+            std::string text = "apps";
+            for (const auto& [bus, a] : cache_.model().applications()) {
+                text += " " + bus + "(pid " + (a.pid ? std::to_string(*a.pid) : "?") + ":";
+                for (const Frame& f : a.frames)
+                    text += " [" + f.name + " " + boxText(f.box) +
+                            (f.strip ? " strip " + std::to_string(f.strip->tabs.size()) : "") + "]";
+                text += ")";
+            }
+            say(text);
         } else if (command == "warnings") {
             say("warnings " + std::to_string(warnings_.size()));
             for (const std::string& w : warnings_) say("  " + w);

@@ -27,6 +27,8 @@ inline constexpr const char* kSelection = "org.a11y.atspi.Selection";
 inline constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 inline constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
 inline constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
+// Sent for every object an application drops, registered listener or not.
+inline constexpr const char* kCacheInterface = "org.a11y.atspi.Cache";
 
 // The events the tab cache is fed by. Applications send only the events some
 // listener has registered with the registry.

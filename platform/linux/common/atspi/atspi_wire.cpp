@@ -12,9 +12,11 @@
 namespace winhop::linux_host::atspi {
 namespace {
 
-// The one argument of a reply whose signature is exactly `signature`.
+// The one argument of a reply (or signal) whose signature is exactly
+// `signature`.
 std::optional<QVariant> single(const QDBusMessage& reply, const char* signature) {
-    if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+    if (reply.type() != QDBusMessage::ReplyMessage && reply.type() != QDBusMessage::SignalMessage)
+        return std::nullopt;
     if (reply.signature() != QLatin1String(signature)) return std::nullopt;
     if (reply.arguments().size() != 1) return std::nullopt;
     return reply.arguments().front();

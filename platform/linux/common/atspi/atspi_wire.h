@@ -31,7 +31,7 @@ struct ObjectRef {
 inline constexpr std::size_t kMaxNameBytes = 1024;
 std::string boundedUtf8(const QString& text);
 
-// Replies.
+// Replies (and signals with one argument).
 std::optional<std::vector<ObjectRef>> readObjectList(const QDBusMessage& reply);  // a(so)
 std::optional<ObjectRef> readObject(const QDBusMessage& reply);                   // (so)
 std::optional<std::uint64_t> readStates(const QDBusMessage& reply);               // au

@@ -13,6 +13,7 @@ namespace {
 constexpr int kProbeDelayMs = 100;
 // A new name on the bus may be an application about to register.
 constexpr int kRegistryDelayMs = 100;
+constexpr int kRecheckMs = 2000;
 
 std::string senderOf(const QDBusMessage& signal) { return signal.service().toStdString(); }
 std::string pathOf(const QDBusMessage& signal) { return signal.path().toStdString(); }
@@ -22,10 +23,22 @@ std::string pathOf(const QDBusMessage& signal) { return signal.path().toStdStrin
 TabCache::TabCache(AtspiBus& bus, Warn warn, QObject* parent)
     : QObject(parent), warn_(warn), calls_(this), reader_(calls_, model_, warn, this) {
     reader_.setChanged([this] { changed(); });
+    recheck_.setInterval(kRecheckMs);
+    connect(&recheck_, &QTimer::timeout, this, &TabCache::recheckBound);
+    recheck_.start();
     calls_.onDisconnected([&bus] { bus.lose(); });
     bus.onConnected([this](QDBusConnection connection) { attach(std::move(connection)); });
     bus.onLost([this] { detach(); });
     if (auto connection = bus.connection()) attach(*connection);
+}
+
+// Browsers do not always say that a tab closed (Firefox, for one, says
+// nothing when a tab in the background goes): the strips that hold a bound
+// tab are listed again now and then, a call each.
+void TabCache::recheckBound() {
+    for (const auto& [bus, app] : model_.applications())
+        for (const Frame& f : app.frames)
+            if (f.strip && !model_.followedIn(bus, f.path).empty()) reader_.refreshStrip(bus, f.path);
 }
 
 TabCache::~TabCache() {
@@ -47,6 +60,7 @@ void TabCache::attach(QDBusConnection connection) {
         {kObjectEvents, "ChildrenChanged", SLOT(onChildrenChanged(QDBusMessage))},
         {kObjectEvents, "PropertyChange", SLOT(onPropertyChange(QDBusMessage))},
         {kWindowEvents, "Activate", SLOT(onWindowActivate(QDBusMessage))},
+        {kCacheInterface, "RemoveAccessible", SLOT(onRemoveAccessible(QDBusMessage))},
     };
     for (const auto& s : signals_)
         connection.connect(QString(), QString(), QLatin1String(s.interface), QLatin1String(s.member),
@@ -105,6 +119,9 @@ void TabCache::onStateChanged(const QDBusMessage& signal) {
                 changed();
             }
             reader_.refreshTab(bus, f->path, object);
+            // Firefox closes the selected tab without a word on its strip:
+            // the selection moving is the sign to list its tabs again.
+            reader_.refreshStrip(bus, f->path);
             return;
         }
         // A tab the cache has not listed yet (just opened), or anything
@@ -113,6 +130,21 @@ void TabCache::onStateChanged(const QDBusMessage& signal) {
             if (f.strip) reader_.refreshStrip(bus, f.path, kProbeDelayMs);
     } else if (event->kind == "defunct" && event->detail1 == 1) {
         if (Frame* f = model_.frameWithTab(bus, object)) reader_.refreshStrip(bus, f->path);
+    }
+}
+
+// Firefox closes a tab without a children-changed event on its strip; the
+// object's removal from the application's cache says it.
+void TabCache::onRemoveAccessible(const QDBusMessage& signal) {
+    const auto removed = readObject(signal);
+    if (!removed) return;
+    const std::string bus = senderOf(signal);
+    if (Frame* f = model_.frameWithTab(bus, removed->path)) {
+        reader_.refreshStrip(bus, f->path);
+    } else if (Frame* owner = model_.frameWithStrip(bus, removed->path)) {
+        reader_.refreshStrip(bus, owner->path);
+    } else if (model_.frame(bus, removed->path)) {
+        reader_.refreshApplication(bus);
     }
 }
 
@@ -136,9 +168,11 @@ void TabCache::onChildrenChanged(const QDBusMessage& signal) {
 void TabCache::onPropertyChange(const QDBusMessage& signal) {
     const auto event = readEvent(signal);
     if (!event || event->kind != "accessible-name" || !event->text) return;
-    if (Frame* f = model_.frame(senderOf(signal), pathOf(signal)); f && f->name != *event->text) {
+    const std::string bus = senderOf(signal);
+    if (Frame* f = model_.frame(bus, pathOf(signal)); f && f->name != *event->text) {
         f->name = *event->text;
         changed();
+        if (f->strip) reader_.refreshStrip(bus, f->path);
     }
 }
 

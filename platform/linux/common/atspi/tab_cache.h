@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,11 +56,13 @@ private slots:
     void onPropertyChange(const QDBusMessage& signal);
     void onWindowActivate(const QDBusMessage& signal);
     void onNameOwnerChanged(const QDBusMessage& signal);
+    void onRemoveAccessible(const QDBusMessage& signal);
 
 private:
     void attach(QDBusConnection connection);
     void detach();
     void registerEvents();
+    void recheckBound();
     void sendSelect(const std::string& bus, const std::string& frame, const std::string& tab);
     void selectChild(const std::string& bus, const std::string& frame, const std::string& tab);
     void changed() {
@@ -71,6 +74,7 @@ private:
     AsyncCalls calls_;
     TabReader reader_;
     std::function<void()> listener_;
+    QTimer recheck_;
 };
 
 }  // namespace winhop::linux_host::atspi

@@ -125,6 +125,17 @@ void TabReader::readApplication(const std::string& bus, Coalescer::Done done) {
                         if (child.bus == bus && child.path != kNullPath) frames.push_back(child.path);
                     model_.setFrames(bus, frames);
                     changed();
+                    // Firefox answers with no window while its accessibility
+                    // service is still starting, and may not say when it has
+                    // one: asked again, a little later each time.
+                    int& searches = searches_[key("windows", bus)];
+                    if (frames.empty() && searches < kStripSearches) {
+                        QTimer::singleShot(kFirstSearchDelayMs << searches++, this, [this, bus] {
+                            if (model_.application(bus)) refreshApplication(bus);
+                        });
+                    } else if (!frames.empty()) {
+                        searches_.erase(key("windows", bus));
+                    }
                     for (const std::string& frame : frames)
                         if (model_.frame(bus, frame)) refreshFrame(bus, frame);
                 });

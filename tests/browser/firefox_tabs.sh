@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Firefox ESR's tabs through the AT-SPI tab service: one browser, every check
+# (tab_checks.sh).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/browser_harness.sh"
+. "$here/tab_checks.sh"
+
+browser_require firefox
+browser_desktop_start
+make_pages 3
+start_firefox "${PAGE_URLS[@]}"
+probe_start
+tab_suite firefox "$FIREFOX_PID" "$FIREFOX_WINDOW" 3 "Tab 1"
