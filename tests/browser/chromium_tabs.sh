@@ -8,7 +8,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 browser_require chromium
 browser_desktop_start
-make_pages 3
+# BROWSER_PAGES=50 measures with a fuller strip.
+pages=${BROWSER_PAGES:-3}
+make_pages "$pages"
 start_chromium "${PAGE_URLS[@]}"
 probe_start
-tab_suite chromium "$CHROMIUM_PID" "$CHROMIUM_WINDOW" 3 "Tab 1"
+tab_suite chromium "$CHROMIUM_PID" "$CHROMIUM_WINDOW" "$pages" "Tab 1"

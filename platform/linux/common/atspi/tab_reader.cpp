@@ -17,10 +17,12 @@ std::string key(const char* kind, const std::string& a, const std::string& b = {
 
 ObjectRef root(const std::string& bus) { return {bus, kRootPath}; }
 
-// Strip searches that found nothing are tried again this many times, later
-// each time: Chromium fills a frame a moment after it was first asked.
-constexpr int kStripSearches = 5;
-constexpr int kFirstSearchDelayMs = 200;
+// Reads that found nothing or got no answer are tried again this many
+// times, later each time: Chromium fills a frame a moment after it was first
+// asked, and a Firefox loading many pages answers late.
+constexpr int kRetries = 10;
+constexpr int kFirstRetryMs = 200;
+constexpr int kMaxRetryMs = 3200;
 // An ancestor chain longer than this is not a browser's window.
 constexpr int kMaxDepth = 32;
 
@@ -116,7 +118,16 @@ void TabReader::readApplication(const std::string& bus, Coalescer::Done done) {
     calls_.send(methodCall(root(bus), kAccessible, "GetAttributes"), [](const QDBusMessage&) {});
     calls_.send(methodCall(root(bus), kAccessible, "GetChildren"),
                 [this, bus, done](const QDBusMessage& reply) {
-                    if (!model_.application(bus) || !usable(reply, bus, "its windows")) return;
+                    if (!model_.application(bus)) return;
+                    // Firefox answers late or with no window while it loads
+                    // many pages, and may not say when it has one: asked
+                    // again, a little later each time.
+                    const auto again = [this, bus] {
+                        retryLater(key("windows", bus), [this, bus] {
+                            if (model_.application(bus)) refreshApplication(bus);
+                        });
+                    };
+                    if (!usable(reply, bus, "its windows")) return again();
                     const auto children = readObjectList(reply);
                     if (!children) return warnOnce("garbage " + bus, "the application " + bus +
                                                                          " listed its windows as garbage");
@@ -125,20 +136,19 @@ void TabReader::readApplication(const std::string& bus, Coalescer::Done done) {
                         if (child.bus == bus && child.path != kNullPath) frames.push_back(child.path);
                     model_.setFrames(bus, frames);
                     changed();
-                    // Firefox answers with no window while its accessibility
-                    // service is still starting, and may not say when it has
-                    // one: asked again, a little later each time.
-                    int& searches = searches_[key("windows", bus)];
-                    if (frames.empty() && searches < kStripSearches) {
-                        QTimer::singleShot(kFirstSearchDelayMs << searches++, this, [this, bus] {
-                            if (model_.application(bus)) refreshApplication(bus);
-                        });
-                    } else if (!frames.empty()) {
-                        searches_.erase(key("windows", bus));
-                    }
+                    if (frames.empty()) return again();
+                    searches_.erase(key("windows", bus));
                     for (const std::string& frame : frames)
                         if (model_.frame(bus, frame)) refreshFrame(bus, frame);
                 });
+}
+
+void TabReader::retryLater(const std::string& what, std::function<void()> retry) {
+    int& tries = searches_[what];
+    if (tries >= kRetries) return;
+    const int delay = std::min(kFirstRetryMs << tries, kMaxRetryMs);
+    ++tries;
+    QTimer::singleShot(delay, this, std::move(retry));
 }
 
 void TabReader::refreshFrame(const std::string& bus, const std::string& frame, bool geometry) {
@@ -184,9 +194,10 @@ void TabReader::refreshStrip(const std::string& bus, const std::string& frame, i
 void TabReader::findStrip(const std::string& bus, const std::string& frame, Coalescer::Done done) {
     calls_.send(getMatches({bus, frame}, kRolePageTabList, {kStateShowing}, 32),
                 [this, bus, frame, done](const QDBusMessage& reply) {
-                    if (!model_.frame(bus, frame) || !usable(reply, bus, "its tab strips")) return;
+                    if (!model_.frame(bus, frame)) return;
                     auto candidates = readObjectList(reply);
-                    if (!candidates) return;
+                    if (!usable(reply, bus, "its tab strips") || !candidates)
+                        candidates.emplace();  // none: looked for again later
                     tryCandidate(bus, frame,
                                  std::make_shared<std::vector<ObjectRef>>(std::move(*candidates)), 0,
                                  done);
@@ -197,14 +208,9 @@ void TabReader::tryCandidate(const std::string& bus, const std::string& frame,
                              std::shared_ptr<std::vector<ObjectRef>> candidates, std::size_t index,
                              Coalescer::Done done) {
     if (index >= candidates->size()) {
-        // None yet: look again a little later, a few times.
-        int& searches = searches_[key("search", bus, frame)];
-        if (searches < kStripSearches) {
-            const int delay = kFirstSearchDelayMs << searches++;
-            QTimer::singleShot(delay, this, [this, bus, frame] {
-                if (model_.frame(bus, frame)) refreshStrip(bus, frame);
-            });
-        }
+        retryLater(key("search", bus, frame), [this, bus, frame] {
+            if (model_.frame(bus, frame)) refreshStrip(bus, frame);
+        });
         return;
     }
     const ObjectRef candidate = (*candidates)[index];
@@ -299,7 +305,7 @@ void TabReader::stripGone(const std::string& bus, const std::string& frame) {
         f->strip.reset();
         f->facts.clear();
         changed();
-        refreshStrip(bus, frame, kFirstSearchDelayMs);
+        refreshStrip(bus, frame, kFirstRetryMs);
     }
 }
 

@@ -55,6 +55,8 @@ private:
     void readStrip(const std::string& bus, const std::string& frame, Coalescer::Done done);
     void follow(const FollowedTab& tab);
     void stripGone(const std::string& bus, const std::string& frame);
+    // Runs `retry` later, longer each time, until it has been tried enough.
+    void retryLater(const std::string& what, std::function<void()> retry);
     // True when the reply is usable; otherwise says why (once per kind) and
     // drops an application that has left the bus.
     bool usable(const QDBusMessage& reply, const std::string& bus, const char* what);
@@ -69,7 +71,7 @@ private:
     Coalescer work_;
     std::function<void()> changed_;
     std::unordered_set<std::string> said_;
-    std::unordered_map<std::string, int> searches_;  // strip searches that found none, per frame
+    std::unordered_map<std::string, int> searches_;  // retries so far, per read
 };
 
 }  // namespace winhop::linux_host::atspi
