@@ -119,15 +119,15 @@ void TabCache::onStateChanged(const QDBusMessage& signal) {
                 changed();
             }
             reader_.refreshTab(bus, f->path, object);
-            // Firefox closes the selected tab without a word on its strip:
-            // the selection moving is the sign to list its tabs again.
-            reader_.refreshStrip(bus, f->path);
+            // Firefox and Chromium close the selected tab without a word on
+            // the strip: the selection moving is the sign to list it again.
+            reader_.refreshStripTwice(bus, f->path);
             return;
         }
         // A tab the cache has not listed yet (just opened), or anything
         // else selectable in a page: the strips say which.
         for (const Frame& f : model_.application(bus)->frames)
-            if (f.strip) reader_.refreshStrip(bus, f.path, kProbeDelayMs);
+            if (f.strip) reader_.refreshStripTwice(bus, f.path, kProbeDelayMs);
     } else if (event->kind == "defunct" && event->detail1 == 1) {
         if (Frame* f = model_.frameWithTab(bus, object)) reader_.refreshStrip(bus, f->path);
     }
@@ -172,7 +172,7 @@ void TabCache::onPropertyChange(const QDBusMessage& signal) {
     if (Frame* f = model_.frame(bus, pathOf(signal)); f && f->name != *event->text) {
         f->name = *event->text;
         changed();
-        if (f->strip) reader_.refreshStrip(bus, f->path);
+        if (f->strip) reader_.refreshStripTwice(bus, f->path);
     }
 }
 

@@ -23,6 +23,8 @@ ObjectRef root(const std::string& bus) { return {bus, kRootPath}; }
 constexpr int kRetries = 10;
 constexpr int kFirstRetryMs = 200;
 constexpr int kMaxRetryMs = 3200;
+// Longer than the browsers' animation of a closing tab.
+constexpr int kClosingMs = 600;
 // An ancestor chain longer than this is not a browser's window.
 constexpr int kMaxDepth = 32;
 
@@ -186,6 +188,14 @@ void TabReader::refreshStrip(const std::string& bus, const std::string& frame, i
         else
             findStrip(bus, frame, done);
     }, delayMs);
+}
+
+void TabReader::refreshStripTwice(const std::string& bus, const std::string& frame,
+                                  int firstDelayMs) {
+    refreshStrip(bus, frame, firstDelayMs);
+    work_.request(key("strip again", bus, frame), [this, bus, frame](Coalescer::Done) {
+        if (model_.frame(bus, frame)) refreshStrip(bus, frame);
+    }, kClosingMs);
 }
 
 // The browser's strip: a page tab list that is showing, holds page tabs,

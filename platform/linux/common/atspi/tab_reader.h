@@ -37,6 +37,9 @@ public:
     // The frame's strip: found when it has none, else its tabs and the
     // selected one read again.
     void refreshStrip(const std::string& bus, const std::string& frame, int delayMs = 0);
+    // The strip now, and once more a moment later: a closing tab stays in
+    // its strip while the browser animates it away.
+    void refreshStripTwice(const std::string& bus, const std::string& frame, int firstDelayMs = 0);
     // A tab's box and panel.
     void refreshTab(const std::string& bus, const std::string& frame, const std::string& tab);
     // Which of a tab's actions selects it, then `then` (from the loop).
