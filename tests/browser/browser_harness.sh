@@ -36,7 +36,7 @@ browser_require() {
   for name in "$@"; do
     browser_program "$name" >/dev/null || skip "$name is not installed (scripts/setup installs it)"
   done
-  for name in dbus-send gdbus wmctrl; do
+  for name in dbus-send wmctrl; do
     command -v "$name" >/dev/null || fail "$name is missing (scripts/setup installs it)"
   done
 }

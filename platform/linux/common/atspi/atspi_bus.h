@@ -17,9 +17,11 @@ namespace winhop::linux_host::atspi {
 // time-out. What goes wrong is said once, through `warn`, in a line meant
 // for the person.
 //
-// The one call that may wait is QDBusConnection::connectToBus (it says
+// The one call here that may wait is QDBusConnection::connectToBus (it says
 // Hello to the bus before it returns): made once the bus's address is in,
-// and again only after the bus was lost, never while a key is handled.
+// and again only after the bus was lost, never while a key is handled. (So
+// does QDBusConnection::sessionBus() the first time, which the host calls
+// before it hands the session bus in.)
 class AtspiBus : public QObject {
     Q_OBJECT
 public:
