@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <set>
 
 #include "platform/linux/common/held_chords.h"
 #include "platform/linux/sway/sway_commands.h"
@@ -83,8 +84,9 @@ bool SwayEventSource::wanted() const {
 void SwayEventSource::send(const std::vector<std::string>& commands, const char* what) {
     if (commands.empty() || !commands_.isOpen()) return;
     const std::string text = sway_command::join(commands);
-    log_.detail(std::string("sway: ") + what + " (" + std::to_string(commands.size()) +
-                " commands)");
+    // A few commands are told whole (a first key's bindings), many counted.
+    log_.detail(std::string("sway: ") + what + " " +
+                (commands.size() <= 3 ? text : std::to_string(commands.size()) + " commands"));
     auto token = std::weak_ptr<int>(token_);
     commands_.send(sway_ipc::RunCommand, text, [this, token, what](const SwayIpcReply& reply) {
         if (token.expired() || !reply.ok) return;  // a closed connection is told elsewhere
@@ -109,10 +111,18 @@ void SwayEventSource::send(const std::vector<std::string>& commands, const char*
 
 void SwayEventSource::updateGuard(const SwayBindingSet& wanted) {
     // Everything that may be bound once sway has read what goes out now.
+    std::set<std::string> chords;
+    for (const auto& entry : installed_) chords.insert(entry.first);
+    for (const auto& entry : wanted) chords.insert(entry.first);
+    const bool bars = barsMade_ || !barsToRetire_.empty();
+    if (guardTold_ && chords == guardChords_ && bars == guardBars_) return;
+    guardTold_ = true;
+    guardChords_ = chords;
+    guardBars_ = bars;
     SwayBindingSet either = installed_;
     for (const auto& [text, binding] : wanted) either.insert_or_assign(text, binding);
     std::vector<std::string> commands = swayUnbindAll(either);
-    if (barsMade_ || !bars_.bars().empty()) {
+    if (bars) {
         const std::vector<std::string> retire = bars_.retireCommands();
         commands.insert(commands.end(), retire.begin(), retire.end());
     }
@@ -148,8 +158,8 @@ void SwayEventSource::apply() {
     tellUserChords(plan);
 
     std::vector<std::string> changes = swayBindingChanges(installed_, plan.bindings);
-    updateGuard(plan.bindings);
     barsMade_ = true;
+    updateGuard(plan.bindings);
     send(barCommands, "bars");
     send(changes, "bind");
     installed_ = plan.bindings;
@@ -329,9 +339,8 @@ void SwayEventSource::deliverFlags(std::uint64_t flags) {
     // A change of the modifiers ends the string being typed (the logic
     // commits it): the next key is a first key again.
     if (!armed_ && keySinceArmed_) {
-        armed_ = true;
         keySinceArmed_ = false;
-        if (wanted()) apply();
+        arm(true);
     }
 }
 
@@ -371,21 +380,19 @@ void SwayEventSource::onBinding(const std::string& payload) {
     // its own, told first if the bars said otherwise (a second keyboard).
     if (*flags != delivered_) deliverFlags(*flags);
 
-    if (armed_ && (action->focus || !firstKeys_.empty())) {
+    if (armed_ && !firstKeys_.empty()) {
         // The first key of a string: from now on until the modifiers change,
         // plain bindings, sent before the key is handled so that the next
         // key finds them as soon as it can.
-        armed_ = false;
-        const auto before = installed_;
         const auto start = std::chrono::steady_clock::now();
-        apply();
-        auto token = std::weak_ptr<int>(token_);
-        if (installed_ != before)
+        if (arm(false)) {
+            auto token = std::weak_ptr<int>(token_);
             commands_.send(sway_ipc::Sync, "", [this, token, start](const SwayIpcReply&) {
                 if (token.expired()) return;
                 disarmTimes_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::steady_clock::now() - start));
             });
+        }
     }
     keySinceArmed_ = true;
 
@@ -395,6 +402,28 @@ void SwayEventSource::onBinding(const std::string& payload) {
     deliver({EventType::KeyDown, *flags, key->second});
     handlingKey_ = false;
     focusedBySway_.reset();
+}
+
+bool SwayEventSource::arm(bool armed) {
+    armed_ = armed;
+    if (!wanted()) return false;
+    // Only the first keys' bindings change, chord for chord: nothing is
+    // planned anew, and the guard's commands stay as they are.
+    std::vector<std::string> commands;
+    for (auto& [text, binding] : installed_) {
+        if (binding.flags != bars_.typeModifier()) continue;
+        std::optional<WindowId> focus;
+        if (armed) {
+            const auto target = firstKeys_.find(binding.action.label);
+            if (target != firstKeys_.end()) focus = target->second;
+        }
+        if (binding.action.focus == focus) continue;
+        binding.action.focus = focus;
+        if (auto command = sway_command::bind(binding.chord, binding.action))
+            commands.push_back(std::move(*command));
+    }
+    send(commands, armed ? "arm" : "disarm");
+    return !commands.empty();
 }
 
 void SwayEventSource::unbindStray(std::uint32_t modifiers, std::uint32_t keycode) {

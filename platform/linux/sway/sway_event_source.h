@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
     void deliverFlags(std::uint64_t flags);
     EventDisposition deliver(const Event& event);
     void updateGuard(const SwayBindingSet& wanted);
+    // Pre-programs the first keys (or makes them plain); whether it sent anything.
+    bool arm(bool armed);
     void tellUserChords(const SwayKeyPlan& plan);
     void unbindStray(std::uint32_t modifiers, std::uint32_t keycode);
 
@@ -148,6 +151,9 @@ private:
     std::map<std::string, std::int64_t> keyOfLabel_;
     SwayIncludeReader includes_;
     SwayBindingGuard guard_;
+    bool guardTold_ = false;
+    bool guardBars_ = false;
+    std::set<std::string> guardChords_;  // what the guard would unbind
 
     EventSink* sink_ = nullptr;
     std::uint64_t mask_ = 0;
