@@ -17,12 +17,12 @@
 // and prints "ready" once the configuration is read and its bindings run.
 //
 //   sway_keys_probe [--verbose]
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -58,7 +58,8 @@ std::string hex(std::uint64_t value) {
 
 class PrintingSink : public EventSink {
 public:
-    PrintingSink(EnglishLayout& layout, SwayEventSource*& source) : layout_(layout), source_(source) {}
+    PrintingSink(EnglishLayout& layout, SwayEventSource*& source)
+        : layout_(layout), source_(source) {}
     EventDisposition handleEvent(const Event& event) override {
         if (event.type == EventType::FlagsChanged) {
             say("flags " + hex(event.flags));
@@ -71,7 +72,8 @@ public:
     }
     bool swallowsKeyDown(std::uint64_t flags, std::int64_t keyCode) const override {
         if (!(flags & kType)) return false;
-        return label(keyCode) != QString::fromStdU16String(std::u16string(kDeleteLabel)).toStdString() ||
+        return label(keyCode) !=
+                   QString::fromStdU16String(std::u16string(kDeleteLabel)).toStdString() ||
                (flags & (kFlagShift | kFlagControl));
     }
 

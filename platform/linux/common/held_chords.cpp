@@ -16,7 +16,8 @@ std::string heldChordsLine(const std::vector<std::string>& names, const std::str
     std::string line = std::to_string(names.size()) + " " + typeName +
                        (one ? " chord is" : " chords are") + " held by " + holder + ": ";
     const std::size_t shown = full ? names.size() : std::min(names.size(), kNamesShown);
-    for (std::size_t i = 0; i < shown; ++i) line += (i ? ", " : "") + names[i];
+    for (std::size_t i = 0; i < shown; ++i)
+        line += (i ? ", " : "") + names[i];
     if (shown < names.size()) line += ", …";
     return line;
 }

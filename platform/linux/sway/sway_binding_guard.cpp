@@ -1,8 +1,5 @@
 #include "platform/linux/sway/sway_binding_guard.h"
 
-#include <QAbstractEventDispatcher>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -76,8 +76,8 @@ bool writeFully(int fd, const char* from, std::size_t size) {
 void sendOnce(const GuardMemory& memory) {
     const int sway = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sway < 0) return;
-    if (::connect(sway, reinterpret_cast<const sockaddr*>(&memory.address), sizeof memory.address) ==
-        0) {
+    if (::connect(sway, reinterpret_cast<const sockaddr*>(&memory.address),
+                  sizeof memory.address) == 0) {
         char header[sway_ipc::kHeaderSize];
         std::memcpy(header, sway_ipc::kMagic.data(), sway_ipc::kMagic.size());
         const auto length = static_cast<std::uint32_t>(memory.commandsSize);
@@ -255,7 +255,8 @@ void SwayBindingGuard::end(char kind) {
     begun_.clear();
     next_.clear();
     pollfd out{fd_, POLLOUT, 0};
-    if (::poll(&out, 1, kReapWaitMs) > 0) (void)!::send(fd_, last.data(), last.size(), MSG_NOSIGNAL);
+    if (::poll(&out, 1, kReapWaitMs) > 0)
+        (void)!::send(fd_, last.data(), last.size(), MSG_NOSIGNAL);
     ::close(fd_);
     fd_ = -1;
     fired_ = pid_;
@@ -303,8 +304,7 @@ void SwayBindingGuard::checkLost() {
     if (!running()) return;
     // The guard writes nothing: its end readable means it has closed.
     pollfd in{fd_, POLLIN | POLLRDHUP, 0};
-    if (::poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLRDHUP | POLLERR)))
-        return;
+    if (::poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLRDHUP | POLLERR))) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     forget();

@@ -70,7 +70,7 @@ private:
 
     pid_t pid_ = -1;
     int fd_ = -1;
-    pid_t fired_ = -1;  // ended, not yet reaped
+    pid_t fired_ = -1;   // ended, not yet reaped
     std::string begun_;  // the rest of a frame the socket has taken part of
     std::string next_;   // the newest frame, not begun
     std::unique_ptr<QSocketNotifier> writable_;

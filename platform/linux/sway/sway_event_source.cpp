@@ -15,17 +15,21 @@ namespace {
 
 std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
 
-std::string utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
+std::string utf8(const std::u16string& text) {
+    return QString::fromStdU16String(text).toStdString();
+}
 
 }  // namespace
 
 SwayEventSource::SwayEventSource(SwayIpcClient& commands, const HostLog& log, EnglishLayout& layout)
     : commands_(commands), log_(log), layout_(layout) {
     keys_ = swayLabelledKeys(layout_, keysymNames_);
-    for (const SwayLabelledKey& key : keys_) keyOfLabel_.emplace(key.label, key.virtualKey);
+    for (const SwayLabelledKey& key : keys_)
+        keyOfLabel_.emplace(key.label, key.virtualKey);
     guard_.setLostHandler([this] {
-        log_.warn("the guard that takes winhop's sway bindings away if it dies has ended; "
-                  "starting another");
+        log_.warn(
+            "the guard that takes winhop's sway bindings away if it dies has ended; "
+            "starting another");
         if (!stopped_ && !lost_ && SwayIpcClient::socketPathFromEnvironment())
             guard_.start(*SwayIpcClient::socketPathFromEnvironment());
         updateGuard(installed_);
@@ -93,7 +97,8 @@ void SwayEventSource::send(const std::vector<std::string>& commands, const char*
         std::string error;
         const auto results = parseSwayCommandReply(reply.payload, &error);
         if (!results) {
-            log_.warn(std::string("sway's answer to winhop's ") + what + " is unreadable: " + error);
+            log_.warn(std::string("sway's answer to winhop's ") + what +
+                      " is unreadable: " + error);
             return;
         }
         std::size_t failed = 0;
@@ -112,15 +117,18 @@ void SwayEventSource::send(const std::vector<std::string>& commands, const char*
 void SwayEventSource::updateGuard(const SwayBindingSet& wanted) {
     // Everything that may be bound once sway has read what goes out now.
     std::set<std::string> chords;
-    for (const auto& entry : installed_) chords.insert(entry.first);
-    for (const auto& entry : wanted) chords.insert(entry.first);
+    for (const auto& entry : installed_)
+        chords.insert(entry.first);
+    for (const auto& entry : wanted)
+        chords.insert(entry.first);
     const bool bars = barsMade_ || !barsToRetire_.empty();
     if (guardTold_ && chords == guardChords_ && bars == guardBars_) return;
     guardTold_ = true;
     guardChords_ = chords;
     guardBars_ = bars;
     SwayBindingSet either = installed_;
-    for (const auto& [text, binding] : wanted) either.insert_or_assign(text, binding);
+    for (const auto& [text, binding] : wanted)
+        either.insert_or_assign(text, binding);
     std::vector<std::string> commands = swayUnbindAll(either);
     if (bars) {
         const std::vector<std::string> retire = bars_.retireCommands();
@@ -189,7 +197,8 @@ void SwayEventSource::tellUserChords(const SwayKeyPlan& plan) {
         heldChordsLine(userChords_, typeName, "your sway configuration", log_.verbose());
     if (line.empty()) return;
     log_.note(line);
-    for (const std::string& where : plan.userChordsWhere) log_.detail("  " + where);
+    for (const std::string& where : plan.userChordsWhere)
+        log_.detail("  " + where);
 }
 
 void SwayEventSource::stop() {
@@ -264,7 +273,8 @@ void SwayEventSource::captureKeys(const KeyCapture& capture) {
     apply();
 }
 
-void SwayEventSource::preprogramFirstKeys(const std::map<std::u16string, WindowId>& windowOfFirstKey) {
+void SwayEventSource::preprogramFirstKeys(
+    const std::map<std::u16string, WindowId>& windowOfFirstKey) {
     std::map<std::string, WindowId> firstKeys;
     for (const auto& [label, window] : windowOfFirstKey)
         if (window != kNoWindow) firstKeys.emplace(utf8(label), window);
@@ -310,14 +320,18 @@ void SwayEventSource::pointerMoved(ScreenPoint at, double screenHeight) {
 
 void SwayEventSource::handleEvent(std::uint32_t type, const std::string& payload) {
     switch (type) {
-        case sway_ipc::BindingEvent: return onBinding(payload);
-        case sway_ipc::BarStateUpdateEvent: return onBarState(payload);
-        case sway_ipc::InputEvent: return onInput(payload);
+        case sway_ipc::BindingEvent:
+            return onBinding(payload);
+        case sway_ipc::BarStateUpdateEvent:
+            return onBarState(payload);
+        case sway_ipc::InputEvent:
+            return onInput(payload);
         case sway_ipc::ShutdownEvent:
             if (parseSwayShutdownEvent(payload).value_or("") == "exit")
                 log_.detail("sway is exiting");
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -443,7 +457,8 @@ void SwayEventSource::onInput(const std::string& payload) {
     // Made again whole, each binding replacing itself, so no key goes
     // unbound meanwhile: sway 1.7 keeps a --to-code binding on the key the
     // layout it loaded gave it, but a later one may place it anew.
-    log_.detail("sway's keyboard layout changed (" + change + "): winhop's bindings are sent again");
+    log_.detail("sway's keyboard layout changed (" + change +
+                "): winhop's bindings are sent again");
     installed_.clear();
     apply();
 }

@@ -18,7 +18,8 @@ std::vector<std::uint64_t> subsetsOf(std::uint64_t bits) {
     for (std::uint64_t bit = 1; bit != 0; bit <<= 1) {
         if (!(bits & bit)) continue;
         const std::size_t n = out.size();
-        for (std::size_t i = 0; i < n; ++i) out.push_back(out[i] | bit);
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(out[i] | bit);
     }
     return out;
 }
@@ -69,7 +70,8 @@ SwayKeyPlan planSwayKeys(const std::vector<SwayLabelledKey>& keys,
                 }
                 continue;
             }
-            SwayPlannedBinding binding{chord, {*role, key.label, std::nullopt}, flags, key.virtualKey};
+            SwayPlannedBinding binding{
+                chord, {*role, key.label, std::nullopt}, flags, key.virtualKey};
             if (set == 0 && request.firstKeys) {
                 const auto target = request.firstKeys->find(key.label);
                 if (target != request.firstKeys->end() && target->second != kNoWindow)

@@ -62,7 +62,8 @@ struct SwayKeyPlan {
 
 // The bindings for the type modifier alone and with each combination of the
 // set modifiers, every labelled key the sink swallows there.
-SwayKeyPlan planSwayKeys(const std::vector<SwayLabelledKey>& keys, const SwayKeyPlanRequest& request);
+SwayKeyPlan planSwayKeys(const std::vector<SwayLabelledKey>& keys,
+                         const SwayKeyPlanRequest& request);
 
 // The commands that take sway from `installed` to `wanted`: a bind for each
 // binding new or changed (a bind replaces one on the same chord, so a key

@@ -65,7 +65,8 @@ std::optional<std::uint64_t> flagsForRole(std::string_view role) {
     while (!role.empty()) {
         const std::size_t dash = role.find('-');
         const std::string_view word = role.substr(0, dash);
-        while (next < kFlags.size() && kFlags[next].role != word) ++next;
+        while (next < kFlags.size() && kFlags[next].role != word)
+            ++next;
         if (next == kFlags.size()) return std::nullopt;
         flags |= kFlags[next++].flag;
         if (dash == std::string_view::npos) break;

@@ -34,7 +34,8 @@ bool SwayModifierBars::apply(const SwayBarStateEvent& event) {
 }
 
 void SwayModifierBars::hideAll() {
-    for (Bar& bar : bars_) bar.visible = false;
+    for (Bar& bar : bars_)
+        bar.visible = false;
 }
 
 std::uint64_t SwayModifierBars::flags() const {

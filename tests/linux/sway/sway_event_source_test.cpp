@@ -1,6 +1,8 @@
 #include "platform/linux/sway/sway_event_source.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,9 +12,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -92,7 +91,8 @@ public:
     void event(std::uint32_t type, const std::string& payload) { send(*events(), type, payload); }
     void letConfigGo() {
         holdConfig = false;
-        for (Peer* p : waitingForConfig_) answerConfig(*p);
+        for (Peer* p : waitingForConfig_)
+            answerConfig(*p);
         waitingForConfig_.clear();
     }
     // Every command on `peer` so far, one a line.
@@ -134,7 +134,8 @@ private:
                     send(peer, m->type, R"({"success":true})");
                     break;
                 case sway_ipc::GetVersion:
-                    send(peer, m->type, R"({"loaded_config_file_name":"/home/me/.config/sway/config"})");
+                    send(peer, m->type,
+                         R"({"loaded_config_file_name":"/home/me/.config/sway/config"})");
                     break;
                 case sway_ipc::GetConfig:
                     ++configsAsked;
@@ -147,7 +148,9 @@ private:
                     peer.commands.push_back(m->payload);
                     send(peer, m->type, R"([{"success":true}])");
                     break;
-                default: send(peer, m->type, R"({"success":false})"); break;
+                default:
+                    send(peer, m->type, R"({"success":false})");
+                    break;
             }
         }
     }
@@ -163,7 +166,8 @@ std::string bindingEvent(const std::string& command, std::vector<const char*> mo
     QJsonObject binding;
     binding["command"] = QString::fromStdString(command);
     QJsonArray state;
-    for (const char* m : mods) state.append(m);
+    for (const char* m : mods)
+        state.append(m);
     binding["event_state_mask"] = state;
     binding["input_code"] = keycode;
     binding["symbol"] = QJsonValue();
@@ -186,14 +190,14 @@ public:
     EventDisposition handleEvent(const Event& event) override {
         char line[96];
         if (event.type == EventType::FlagsChanged)
-            std::snprintf(line, sizeof line, "flags %llx", static_cast<unsigned long long>(event.flags));
+            std::snprintf(line, sizeof line, "flags %llx",
+                          static_cast<unsigned long long>(event.flags));
         else if (event.type == EventType::KeyDown)
-            std::snprintf(line, sizeof line, "key %lld %llx focused %lld",
-                          static_cast<long long>(event.keyCode),
-                          static_cast<unsigned long long>(event.flags),
-                          static_cast<long long>(source && source->focusedBySway()
-                                                     ? *source->focusedBySway()
-                                                     : 0));
+            std::snprintf(
+                line, sizeof line, "key %lld %llx focused %lld",
+                static_cast<long long>(event.keyCode), static_cast<unsigned long long>(event.flags),
+                static_cast<long long>(source && source->focusedBySway() ? *source->focusedBySway()
+                                                                         : 0));
         else
             return EventDisposition::Pass;
         got.emplace_back(line);
@@ -248,7 +252,8 @@ protected:
 
     void startAndBind() {
         source->start(sway.path(), {});
-        ASSERT_TRUE(waitFor([&] { return !source->installed().empty() && lastCommandHas("bindsym"); }));
+        ASSERT_TRUE(
+            waitFor([&] { return !source->installed().empty() && lastCommandHas("bindsym"); }));
     }
     bool lastCommandHas(const std::string& text) {
         FakeSway::Peer* c = sway.commands();
@@ -261,7 +266,8 @@ protected:
     std::size_t commandCount() { return sway.commands() ? sway.commands()->commands.size() : 0; }
     // Events written, then a sync through the event connection so they are in.
     void events_(const std::vector<std::pair<std::uint32_t, std::string>>& list) {
-        for (const auto& [type, payload] : list) sway.event(type, payload);
+        for (const auto& [type, payload] : list)
+            sway.event(type, payload);
         bool synced = false;
         events.send(sway_ipc::GetVersion, "", [&](const SwayIpcReply&) { synced = true; });
         ASSERT_TRUE(waitFor([&] { return synced; }));
@@ -291,18 +297,19 @@ TEST_F(SwayEventSourceTest, BindsOnlyOnceTheConfigurationIsKnown) {
     ASSERT_TRUE(waitFor([&] { return commandCount() >= 2; }));
     const std::vector<std::string> sent = FakeSway::split(*sway.commands());
     const auto bar = std::find(sent.begin(), sent.end(), "bar winhop-fn modifier Mod4");
-    const auto bind = std::find_if(sent.begin(), sent.end(), [](const std::string& c) {
-        return c.rfind("bindsym ", 0) == 0;
-    });
+    const auto bind = std::find_if(
+        sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("bindsym ", 0) == 0; });
     ASSERT_NE(bar, sent.end());
     ASSERT_NE(bind, sent.end());
     EXPECT_LT(bar, bind);
     auto has = [&](const std::string& c) { return std::count(sent.begin(), sent.end(), c) > 0; };
     EXPECT_TRUE(has(R"(bindsym --to-code --no-repeat Mod4+a "nop winhop fn 41")"));
-    EXPECT_TRUE(has(R"(bindsym --to-code --no-repeat Mod4+Shift+Control+Mod1+z "nop winhop fn-shift-control-option 5a")"));
+    EXPECT_TRUE(has(
+        R"(bindsym --to-code --no-repeat Mod4+Shift+Control+Mod1+z "nop winhop fn-shift-control-option 5a")"));
     EXPECT_FALSE(has(R"(bindsym --to-code --no-repeat Mod4+q "nop winhop fn 51")"));
     EXPECT_FALSE(source->installed().count("Mod4+BackSpace"));
-    EXPECT_NE(said().find("1 Super chord is held by your sway configuration: Super+Q"), std::string::npos)
+    EXPECT_NE(said().find("1 Super chord is held by your sway configuration: Super+Q"),
+              std::string::npos)
         << said();
     EXPECT_GT(source->guardPid(), 0);
 }
@@ -325,9 +332,9 @@ TEST_F(SwayEventSourceTest, ModifiersAndKeysInOrderAndOthersIgnored) {
         {sway_ipc::BarStateUpdateEvent, barEvent("winhop-fn", false)},
         {sway_ipc::BarStateUpdateEvent, barEvent("winhop-fn-shift", false)},
     });
-    EXPECT_EQ(sink.got, (std::vector<std::string>{"flags 800000", "key 0 800000 focused 0",
-                                                  "flags 820000", "key 0 820000 focused 0",
-                                                  "flags 0"}));
+    EXPECT_EQ(sink.got,
+              (std::vector<std::string>{"flags 800000", "key 0 800000 focused 0", "flags 820000",
+                                        "key 0 820000 focused 0", "flags 0"}));
     EXPECT_EQ(commandCount(), before);  // nothing to change
     EXPECT_EQ(source->waitCounts().awaitedWhileHandlingKey, 0u);
 }
@@ -351,7 +358,8 @@ TEST_F(SwayEventSourceTest, TheBindingsOwnModifiersWinAndStraysAreTakenAway) {
 // modifiers change; a window closing takes its first key's focus away.
 TEST_F(SwayEventSourceTest, FirstKeysFocusThenGoPlainUntilTheModifiersChange) {
     startAndBind();
-    const std::string armed = R"(bindsym --to-code --no-repeat Mod4+a "[con_id=7] focus; nop winhop fn 41")";
+    const std::string armed =
+        R"(bindsym --to-code --no-repeat Mod4+a "[con_id=7] focus; nop winhop fn 41")";
     const std::string plain = R"(bindsym --to-code --no-repeat Mod4+a "nop winhop fn 41")";
     source->preprogramFirstKeys({{u"A", 7}, {u"B", 9}});
     ASSERT_TRUE(waitFor([&] { return lastCommandHas("[con_id=7] focus"); }));
@@ -361,7 +369,8 @@ TEST_F(SwayEventSourceTest, FirstKeysFocusThenGoPlainUntilTheModifiersChange) {
              {sway_ipc::BindingEvent, bindingEvent("[con_id=7] focus; nop winhop fn 41")}});
     EXPECT_EQ(sink.got.back(), "key 0 800000 focused 7");
     ASSERT_TRUE(waitFor([&] { return lastCommandHas(plain); })) << said();
-    EXPECT_NE(sway.commands()->commands.back().find("Mod4+b \"nop winhop fn 42\""), std::string::npos);
+    EXPECT_NE(sway.commands()->commands.back().find("Mod4+b \"nop winhop fn 42\""),
+              std::string::npos);
     EXPECT_EQ(source->installed().at("Mod4+a").action.focus, std::nullopt);
     ASSERT_TRUE(waitFor([&] { return !source->disarmTimes().empty(); }));
 
@@ -431,9 +440,8 @@ TEST_F(SwayEventSourceTest, LosingTheCommandsFiresTheGuard) {
     ASSERT_GT(guard, 0);
     sway.commands()->socket->disconnectFromServer();
     // Each of its two passes on a connection of its own.
-    ASSERT_TRUE(waitFor([&] {
-        return sway.peers.size() == 4 && sway.peers[3]->commands.size() == 1;
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return sway.peers.size() == 4 && sway.peers[3]->commands.size() == 1; }));
     const std::string& sent = sway.peers[2]->commands.at(0);
     EXPECT_NE(sent.find("unbindsym --to-code Mod4+a"), std::string::npos);
     EXPECT_NE(sent.find("bar winhop-fn mode invisible"), std::string::npos);
