@@ -66,6 +66,20 @@ got=$(probe_key_words "$n" | cut -d' ' -f2 | paste -sd' ' -)
 [ "$got" = "G I O" ] || fail "typed g, Russian, i, US, o under Super, the sink got: $got"
 pass "a layout change mid-string loses no key (the keys keep their labels under Russian)"
 
+# The keys that split a sway command, ; and , as labels and in a first
+# key's "focus; nop" binding: each arrives whole.
+probe_say "first ; $alpha_con"
+probe_sync
+n=$(probe_key_count)
+sway_step down Super_L
+sway_step tap semicolon
+sway_step tap comma
+sway_step up Super_L
+got=$(probe_key_words "$n" | cut -d' ' -f2,6 | paste -sd'|' -)
+[ "$got" = "; $alpha_con|, -" ] || fail "Super ; , gave the sink: $got"
+probe_say first-none
+pass "; and , travel whole in bindings, a first key's focus included"
+
 # First keys: G brings alpha; from beta, Super+g has sway focus alpha itself.
 probe_say "first G $alpha_con"
 probe_say "first I $beta_con"

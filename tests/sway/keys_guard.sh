@@ -35,9 +35,11 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 probe_start
 guard_of_probe
 super_g_reaches alpha && fail "Super+g reached the window while the probe had it bound"
-kill -KILL "$PROBE_PID"
 killed=$(now_ms)
-{ wait "$PROBE_PID"; } 2>/dev/null
+{
+  kill -KILL "$PROBE_PID"
+  wait "$PROBE_PID"
+} 2>/dev/null
 harness_wait "the guard to end" sway_process_gone "$GUARD_PID"
 elapsed=$(($(now_ms) - killed))
 ((elapsed < 1000)) || fail "the guard took ${elapsed} ms to take the bindings away and end"

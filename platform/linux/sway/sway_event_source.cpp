@@ -280,21 +280,15 @@ void SwayEventSource::preprogramFirstKeys(
         if (window != kNoWindow) firstKeys.emplace(utf8(label), window);
     if (firstKeys == firstKeys_) return;
     firstKeys_ = std::move(firstKeys);
-    if (armed_) apply();
+    // Windows change often: only the first keys' bindings are sent again.
+    if (armed_) arm(true);
 }
 
 void SwayEventSource::windowChanged(const SwayWindowEvent& event) {
     if (event.change != "close") return;
-    bool named = false;
-    for (auto it = firstKeys_.begin(); it != firstKeys_.end();) {
-        if (it->second == event.container.id) {
-            it = firstKeys_.erase(it);
-            named = true;
-        } else {
-            ++it;
-        }
-    }
-    if (named && armed_) apply();
+    const auto before = firstKeys_.size();
+    std::erase_if(firstKeys_, [&](const auto& entry) { return entry.second == event.container.id; });
+    if (firstKeys_.size() != before && armed_) arm(true);
 }
 
 void SwayEventSource::workspaceChanged(const SwayWorkspaceEvent& event) {
