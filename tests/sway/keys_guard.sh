@@ -40,6 +40,7 @@ killed=$(now_ms)
   kill -KILL "$PROBE_PID"
   wait "$PROBE_PID"
 } 2>/dev/null
+probe_unlisten
 harness_wait "the guard to end" sway_process_gone "$GUARD_PID"
 elapsed=$(($(now_ms) - killed))
 ((elapsed < 1000)) || fail "the guard took ${elapsed} ms to take the bindings away and end"
@@ -60,6 +61,7 @@ probe_start
 guard_of_probe
 swaymsg -q exit 2>/dev/null || true
 harness_wait "sway to end" sway_process_gone "$SWAY_PID"
+probe_unlisten
 harness_wait "the probe to say sway is gone" grep -q "lost sway's IPC" "$HARNESS_DIR/probe.err"
 harness_wait "the guard to end" sway_process_gone "$GUARD_PID"
 kill -0 "$PROBE_PID" 2>/dev/null || fail "the probe ended with sway: $(tail -n3 "$HARNESS_DIR/probe.err")"

@@ -2,7 +2,8 @@
 # source after sway_harness.sh.
 #
 #   probe_start [--verbose]   starts it, waits until it says ready; PROBE_PID,
-#       what it prints in $HARNESS_DIR/probe.out, what it says in probe.err
+#       what it prints in $HARNESS_DIR/probe.out, what it says in probe.err;
+#       from then on sway_barrier (and so sway_step) waits for it too
 #   probe_say LINE            one command to it ("first G 5", "sync", "quit")
 #   probe_sync                waits until sway has run every command it sent
 #   probe_lines PATTERN       its output lines matching PATTERN (grep -E)
@@ -26,6 +27,9 @@ probe_start() {
   exec {PROBE_IN}>"$HARNESS_DIR/probe.in"
   PROBE_SYNCS=0
   harness_wait "the probe to be ready" probe_ready
+  # Every barrier waits for the probe as for a listener: the events before
+  # it have reached the sink.
+  SWAY_LISTENERS+=(probe)
 }
 probe_ready() {
   kill -0 "$PROBE_PID" 2>/dev/null || fail "the probe ended at start: $(cat "$HARNESS_DIR/probe.err")"
@@ -49,6 +53,12 @@ probe_stop() {
   wait "$PROBE_PID" 2>/dev/null
   PROBE_STATUS=$?
   exec {PROBE_IN}>&-
+  probe_unlisten
+}
+probe_unlisten() {
+  local kept=() name
+  for name in "${SWAY_LISTENERS[@]}"; do [ "$name" = probe ] || kept+=("$name"); done
+  SWAY_LISTENERS=("${kept[@]}")
 }
 
 # Super+g's effect on a window: whether it still reaches it (no binding of

@@ -5,6 +5,7 @@
 //
 //   flags HEX
 //   key VK LABEL flags HEX focused CON|-
+//   tick "PAYLOAD"       (a tick event: what sway sent before it is handled)
 //
 // It reads commands from stdin, a line each:
 //   first LABEL CON    LABEL's first-key binding focuses CON (add to the set)
@@ -34,6 +35,7 @@
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/common/us_layout.h"
 #include "platform/linux/sway/sway_event_source.h"
+#include "platform/linux/sway/sway_events.h"
 #include "platform/linux/sway/sway_ipc_client.h"
 #include "platform/linux/sway/sway_window_events.h"
 
@@ -113,13 +115,19 @@ int main(int argc, char** argv) {
             if (auto event = parseSwayWorkspaceEvent(payload)) source->workspaceChanged(*event);
         } else if (type == sway_ipc::WindowEvent) {
             if (auto event = parseSwayWindowEvent(payload)) source->windowChanged(*event);
+        } else if (type == sway_ipc::TickEvent) {
+            // A test's barrier: every event sway sent before it is handled.
+            if (auto tick = parseSwayTickEvent(payload); tick && !tick->first)
+                say("tick \"" + tick->payload + "\"");
         } else {
             source->handleEvent(type, payload);
         }
     });
     commands.open(*socket);
     events.open(*socket);
-    events.subscribe(SwayEventSource::subscriptions());
+    std::vector<std::string> subscriptions = SwayEventSource::subscriptions();
+    subscriptions.push_back("tick");
+    events.subscribe(subscriptions);
 
     source->createEventTap(kTapEventMask, sink);
     source->enableEventTap(true);

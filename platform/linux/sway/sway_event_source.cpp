@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "platform/linux/common/held_chords.h"
@@ -71,7 +72,24 @@ void SwayEventSource::readConfig() {
                           "): winhop binds no keys, so as not to take one of yours");
             return;
         }
-        config_ = parseSwayConfigBindings(*text, *path, includes_);
+        // The included files' text too, for their `input *` settings
+        // (GET_CONFIG has the main file's only).
+        std::string allText = *text;
+        SwayIncludeReader reader;
+        if (includes_)
+            reader = [this, &allText](const std::string& pattern, const std::string& directory) {
+                std::vector<SwayIncludedFile> files = includes_(pattern, directory);
+                for (const SwayIncludedFile& file : files)
+                    allText += "\n" + file.text;
+                return files;
+            };
+        config_ = parseSwayConfigBindings(*text, *path, reader);
+        translation_.emplace(swayTranslationRules(allText, [](const char* name) {
+            const char* value = std::getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        }));
+        if (!translation_->ready())
+            log_.detail("no keymap for sway's --to-code layout: every key is bound by keysym");
         for (const std::string& problem : config_->problems)
             log_.detail("sway configuration: " + problem);
         log_.detail("sway configuration read: " + std::to_string(config_->bindings.size()) +
@@ -161,6 +179,10 @@ void SwayEventSource::apply() {
         }
     };
     request.user = &*config_;
+    if (translation_)
+        request.translates = [this](const std::string& keysym) {
+            return translation_->translates(keysym);
+        };
     if (armed_) request.firstKeys = &firstKeys_;
     const SwayKeyPlan plan = planSwayKeys(keys_, request);
     tellUserChords(plan);
@@ -218,15 +240,16 @@ void SwayEventSource::stop() {
 
 void SwayEventSource::connectionLost(const std::string& reason) {
     if (lost_ || stopped_) return;
+    // First, so that the other connection failing meanwhile (a write to a
+    // sway that is gone) is not told again.
+    lost_ = true;
     log_.warn("lost sway's IPC (" + reason + "): winhop takes no keys from now on");
     // The keys sway swallows would reach nobody: take the bindings away,
-    // through the guard when the command connection is the one gone.
+    // through the guard when the command connection is gone too.
+    if (commands_.isOpen()) removeAll();
     if (commands_.isOpen()) {
-        removeAll();
-        lost_ = true;
         guard_.dismiss();
     } else {
-        lost_ = true;
         installed_.clear();
         guard_.fire();
     }
@@ -287,7 +310,8 @@ void SwayEventSource::preprogramFirstKeys(
 void SwayEventSource::windowChanged(const SwayWindowEvent& event) {
     if (event.change != "close") return;
     const auto before = firstKeys_.size();
-    std::erase_if(firstKeys_, [&](const auto& entry) { return entry.second == event.container.id; });
+    std::erase_if(firstKeys_,
+                  [&](const auto& entry) { return entry.second == event.container.id; });
     if (firstKeys_.size() != before && armed_) arm(true);
 }
 
@@ -437,7 +461,9 @@ bool SwayEventSource::arm(bool armed) {
 void SwayEventSource::unbindStray(std::uint32_t modifiers, std::uint32_t keycode) {
     const auto keysym = keysymNames_.name(keycode);
     if (!keysym) return;
-    const SwayChord chord = keysymChord(modifiers, *keysym);
+    const bool placed = !translation_ || translation_->translates(*keysym);
+    const SwayChord chord =
+        placed ? keysymChord(modifiers, *keysym) : keycodeChord(modifiers, keycode);
     if (installed_.count(chord.text())) return;
     if (auto command = sway_command::unbind(chord)) send({*command}, "unbind");
 }

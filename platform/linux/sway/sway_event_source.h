@@ -15,6 +15,7 @@
 #include "platform/linux/sway/sway_config_bindings.h"
 #include "platform/linux/sway/sway_ipc_client.h"
 #include "platform/linux/sway/sway_key_plan.h"
+#include "platform/linux/sway/sway_keysym_translation.h"
 #include "platform/linux/sway/sway_modifier_bars.h"
 #include "platform/linux/sway/sway_window_events.h"
 #include "platform/linux/sway/us_keysym_names.h"
@@ -160,6 +161,7 @@ private:
     bool enabled_ = false;
     std::optional<KeyCapture> capture_;
     std::optional<SwayConfigBindings> config_;
+    std::optional<SwayKeysymTranslation> translation_;  // from the same configuration
     std::uint64_t configAsked_ = 0;  // a newer request makes an older reply stale
     SwayModifierBars bars_;
     std::vector<std::string> barsToRetire_;

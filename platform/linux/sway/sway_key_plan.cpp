@@ -36,7 +36,7 @@ std::vector<SwayLabelledKey> swayLabelledKeys(EnglishLayout& layout, const UsKey
         if (!keysym || !keysyms.insert(*keysym).second) continue;
         const std::u16string label = handleEventKeyCode(layout, vk);
         if (label == kNoCharacterLabel) continue;
-        keys.push_back({vk, *keysym, QString::fromStdU16String(label).toStdString()});
+        keys.push_back({vk, *keysym, QString::fromStdU16String(label).toStdString(), *keycode});
     }
     return keys;
 }
@@ -53,14 +53,15 @@ SwayKeyPlan planSwayKeys(const std::vector<SwayLabelledKey>& keys,
         if (!role) continue;
         for (const SwayLabelledKey& key : keys) {
             if (request.swallows && !request.swallows(flags, key.virtualKey)) continue;
-            const SwayChord chord = keysymChord(modifiers, key.keysym);
+            const SwayChord bySym = keysymChord(modifiers, key.keysym);
+            const SwayChord byCode = keycodeChord(modifiers, key.keycode);
+            const bool placed = !request.translates || request.translates(key.keysym);
+            const SwayChord& chord = placed ? bySym : byCode;
             std::vector<const SwayConfigBinding*> holders;
             if (request.user) {
-                holders = request.user->holding(chord);
-                if (const auto keycode = xkbKeycodeForVirtualKey(key.virtualKey)) {
-                    auto more = request.user->holding(keycodeChord(modifiers, *keycode));
-                    holders.insert(holders.end(), more.begin(), more.end());
-                }
+                holders = request.user->holding(bySym);
+                auto more = request.user->holding(byCode);
+                holders.insert(holders.end(), more.begin(), more.end());
             }
             if (!holders.empty()) {
                 const std::string name = chordDisplayName(flags, key.label);

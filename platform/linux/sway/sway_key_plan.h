@@ -22,6 +22,7 @@ struct SwayLabelledKey {
     std::int64_t virtualKey = 0;
     std::string keysym;
     std::string label;
+    std::uint32_t keycode = 0;  // xkb's, where the key sits on a US keyboard
 };
 
 // Every key with a label of its own ("?", a key that types nothing, is left
@@ -49,6 +50,9 @@ struct SwayKeyPlanRequest {
     // By label: the window a key brings when it is the first of a string;
     // its binding under the type modifier alone focuses it first.
     const std::map<std::string, WindowId>* firstKeys = nullptr;
+    // Whether sway can place a --to-code binding of the keysym; a key it
+    // cannot is bound by its keycode (SwayKeysymTranslation). None: all.
+    std::function<bool(const std::string& keysym)> translates;
 };
 
 struct SwayKeyPlan {
@@ -61,7 +65,10 @@ struct SwayKeyPlan {
 };
 
 // The bindings for the type modifier alone and with each combination of the
-// set modifiers, every labelled key the sink swallows there.
+// set modifiers, every labelled key the sink swallows there: by keysym with
+// --to-code, so that sway puts each on the key that types it in the layout
+// it loaded and the person's own keysym bindings compare exactly, or by
+// keycode where sway could not place the keysym.
 SwayKeyPlan planSwayKeys(const std::vector<SwayLabelledKey>& keys,
                          const SwayKeyPlanRequest& request);
 

@@ -8,6 +8,7 @@
 #include "keyboard/modifier_flags.h"
 #include "platform/linux/common/us_layout.h"
 #include "platform/linux/sway/sway_key_roles.h"
+#include "platform/linux/sway/sway_keysym_translation.h"
 #include "platform/linux/sway/sway_modifier_bars.h"
 
 namespace winhop::linux_host {
@@ -182,6 +183,66 @@ TEST_F(SwayKeyPlanTest, NothingWithoutATypeModifierSwayHas) {
     EXPECT_TRUE(planSwayKeys(keys, request).bindings.empty());
     request.typeModifier = 0;
     EXPECT_TRUE(planSwayKeys(keys, request).bindings.empty());
+}
+
+}  // namespace
+}  // namespace winhop::linux_host
+
+namespace winhop::linux_host {
+namespace {
+
+// Only `input *` counts, a later setting overrides, blocks and quotes are
+// read, comments are not; the environment is the fallback.
+TEST(SwayKeysymTranslation, RulesFromTheConfigurationsInputStar) {
+    const EnvironmentReader none = [](const char*) { return std::optional<std::string>(); };
+    const std::pair<const char*, const char*> cases[] = {
+        {"input * xkb_layout ru,us\n", "ru,us"},
+        {"input type:keyboard xkb_layout ru\n", ""},
+        {"input * {\n  xkb_layout \"de\"  # German\n  xkb_variant nodeadkeys\n}\n", "de"},
+        {"input * xkb_layout fr\ninput * xkb_layout ru,us\n", "ru,us"},
+        {"# input * xkb_layout ru\n", ""},
+        {"input 1:1:kbd {\n xkb_layout ru\n}\ninput * xkb_model pc104\n", ""},
+    };
+    for (const auto& [text, layout] : cases)
+        EXPECT_EQ(swayTranslationRules(text, none).layout, layout) << text;
+    EXPECT_EQ(swayTranslationRules("input * {\n xkb_variant nodeadkeys\n}\n", none).variant,
+              "nodeadkeys");
+    const EnvironmentReader env = [](const char* name) {
+        return std::string(name) == "XKB_DEFAULT_LAYOUT" ? std::optional<std::string>("ru")
+                                                         : std::nullopt;
+    };
+    EXPECT_EQ(swayTranslationRules("", env).layout, "ru");
+    EXPECT_EQ(swayTranslationRules("input * xkb_layout us\n", env).layout, "us");
+}
+
+// Russian first: sway finds no key for a Latin letter, so those keys are
+// bound by keycode; digits and Return it finds, so they stay keysyms.
+TEST(SwayKeysymTranslation, ALayoutWithoutLatinLettersFirstBindsThemByKeycode) {
+    const SwayKeysymTranslation russian({"", "", "ru,us", "", ""});
+    ASSERT_TRUE(russian.ready());
+    EXPECT_FALSE(russian.translates("g"));
+    EXPECT_TRUE(russian.translates("1"));
+    EXPECT_TRUE(russian.translates("Return"));
+    const SwayKeysymTranslation us({"", "", "us,ru", "", ""});
+    EXPECT_TRUE(us.translates("g"));
+    EXPECT_TRUE(us.translates("bracketleft"));
+
+    UsLayout layout;
+    UsKeysymNames names;
+    const std::vector<SwayLabelledKey> keys = swayLabelledKeys(layout, names);
+    SwayConfigBindings user = parseSwayConfigBindings("bindsym Mod4+h focus left\n", "/c");
+    SwayKeyPlanRequest request;
+    request.typeModifier = kFlagSecondaryFn;
+    request.user = &user;
+    request.translates = [&](const std::string& keysym) { return russian.translates(keysym); };
+    const SwayKeyPlan plan = planSwayKeys(keys, request);
+    EXPECT_TRUE(plan.bindings.count("Mod4+42"));  // g
+    EXPECT_FALSE(plan.bindings.count("Mod4+g"));
+    EXPECT_TRUE(plan.bindings.count("Mod4+Return"));
+    EXPECT_FALSE(plan.bindings.count("Mod4+43"));  // h: the person's, by keysym
+    EXPECT_EQ(
+        sway_command::bind(plan.bindings.at("Mod4+42").chord, plan.bindings.at("Mod4+42").action),
+        "bindcode --no-repeat Mod4+42 \"nop winhop fn 47\"");
 }
 
 }  // namespace
