@@ -5,20 +5,14 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "keyboard/english_layout.h"
 #include "platform/linux/common/host_log.h"
-#include "platform/linux/sway/sway_binding_guard.h"
-#include "platform/linux/sway/sway_config_bindings.h"
+#include "platform/linux/sway/sway_binding_keeper.h"
 #include "platform/linux/sway/sway_ipc_client.h"
-#include "platform/linux/sway/sway_key_plan.h"
-#include "platform/linux/sway/sway_keysym_translation.h"
-#include "platform/linux/sway/sway_modifier_bars.h"
 #include "platform/linux/sway/sway_window_events.h"
-#include "platform/linux/sway/us_keysym_names.h"
 #include "window_access/event_services.h"
 
 namespace winhop::linux_host {
@@ -40,8 +34,9 @@ namespace winhop::linux_host {
 // - The first key of a string can be pre-programmed with the window it
 //   brings: its binding then has sway focus that window itself, which is as
 //   fast as a binding of the person's own (preprogramFirstKeys).
-// - The bindings are sent on the command connection, never awaited; a
-//   guard process (SwayBindingGuard) takes them away if winhop dies.
+// - The bindings are kept by SwayBindingKeeper on the command connection,
+//   never awaited; a guard process (SwayBindingGuard) takes them away if
+//   winhop dies.
 //
 // Bindings are not made --inhibited: an application that inhibits shortcuts
 // (a remote desktop, a virtual machine) gets winhop's chords as it gets the
@@ -105,19 +100,19 @@ public:
     void captureKeys(const KeyCapture& capture) override;
 
     // What is bound now, as sway was told (its replies are not awaited).
-    const SwayBindingSet& installed() const { return installed_; }
-    const std::vector<std::string>& userChords() const { return userChords_; }
+    const SwayBindingSet& installed() const { return keeper_.installed(); }
+    const std::vector<std::string>& userChords() const { return keeper_.userChords(); }
     std::uint64_t flags() const { return delivered_; }
-    bool configKnown() const { return config_.has_value(); }
+    bool configKnown() const { return keeper_.configKnown(); }
     bool lost() const { return lost_; }
-    pid_t guardPid() const { return guard_.pid(); }
+    pid_t guardPid() const { return keeper_.guardPid(); }
 
     // Every wait, as XConnection counts them: nothing in the key path
     // waits on sway; the only wait is for the guard to end, at exit.
     struct WaitCounts {
         std::uint64_t awaited = 0;
         std::uint64_t awaitedWhileHandlingKey = 0;
-        // Requests sent with a reply outstanding when a key came: never
+        // Keys that came while a request of ours had no reply yet: never
         // waited for, told for the curious.
         std::uint64_t repliesPendingAtKeys = 0;
     };
@@ -125,62 +120,31 @@ public:
     // From a first key's binding event to sway's reply to the commands that
     // made the bindings plain again: how long a second key could still have
     // found a pre-programmed binding. Every one measured.
-    const std::vector<std::chrono::microseconds>& disarmTimes() const { return disarmTimes_; }
+    const std::vector<std::chrono::microseconds>& disarmTimes() const {
+        return keeper_.disarmTimes();
+    }
 
 private:
-    bool wanted() const;
-    void readConfig();
-    void apply();
-    void removeAll();
-    void send(const std::vector<std::string>& commands, const char* what);
+    void takeKeys();
     void onBinding(const std::string& payload);
     void onBarState(const std::string& payload);
     void onInput(const std::string& payload);
     void deliverFlags(std::uint64_t flags);
     EventDisposition deliver(const Event& event);
-    void updateGuard(const SwayBindingSet& wanted);
-    // Pre-programs the first keys (or makes them plain); whether it sent anything.
-    bool arm(bool armed);
-    void tellUserChords(const SwayKeyPlan& plan);
-    void unbindStray(std::uint32_t modifiers, std::uint32_t keycode);
 
     SwayIpcClient& commands_;
     const HostLog& log_;
-    EnglishLayout& layout_;
-    UsKeysymNames keysymNames_;
-    std::vector<SwayLabelledKey> keys_;
-    std::map<std::string, std::int64_t> keyOfLabel_;
-    SwayIncludeReader includes_;
-    SwayBindingGuard guard_;
-    bool guardTold_ = false;
-    bool guardBars_ = false;
-    std::set<std::string> guardChords_;  // what the guard would unbind
-
+    SwayBindingKeeper keeper_;
     EventSink* sink_ = nullptr;
     std::uint64_t mask_ = 0;
     bool enabled_ = false;
     std::optional<KeyCapture> capture_;
-    std::optional<SwayConfigBindings> config_;
-    std::optional<SwayKeysymTranslation> translation_;  // from the same configuration
-    std::uint64_t configAsked_ = 0;  // a newer request makes an older reply stale
-    SwayModifierBars bars_;
-    std::vector<std::string> barsToRetire_;
-    bool barsMade_ = false;
-    SwayBindingSet installed_;
-    std::vector<std::string> userChords_;
-    std::map<std::string, WindowId> firstKeys_;  // by UTF-8 label
-    bool armed_ = true;
-    bool keySinceArmed_ = false;
-    std::vector<std::chrono::microseconds> disarmTimes_;
     std::uint64_t delivered_ = 0;
     std::optional<ScreenPoint> pointer_;
     double screenHeight_ = 0;
     std::optional<WindowId> focusedBySway_;
-    bool stopped_ = false;
     bool lost_ = false;
-    bool handlingKey_ = false;
     WaitCounts counts_;
-    std::shared_ptr<int> token_ = std::make_shared<int>(0);  // expires with this
 };
 
 }  // namespace winhop::linux_host
