@@ -31,7 +31,14 @@ void SwayEventSource::stop() {
     if (keeper_.stopped()) return;
     sink_ = nullptr;  // the logic may be gone already: it is told nothing more
     keeper_.stop();
-    counts_.awaited += keeper_.waits();
+    countWaits();
+}
+
+void SwayEventSource::countWaits() {
+    const std::uint64_t waits = keeper_.waits() - waitsCounted_;
+    waitsCounted_ = keeper_.waits();
+    counts_.awaited += waits;
+    if (handlingKey_) counts_.awaitedWhileHandlingKey += waits;
 }
 
 void SwayEventSource::connectionLost(const std::string& reason) {
@@ -42,7 +49,7 @@ void SwayEventSource::connectionLost(const std::string& reason) {
     log_.warn("lost sway's IPC (" + reason + "): winhop takes no keys from now on");
     // The keys sway swallows would reach nobody: every binding taken away.
     keeper_.stop();
-    counts_.awaited += keeper_.waits();
+    countWaits();
     deliverFlags(0);
 }
 
@@ -181,7 +188,9 @@ void SwayEventSource::onBinding(const std::string& payload) {
 
     counts_.repliesPendingAtKeys += commands_.awaited() ? 1 : 0;
     focusedBySway_ = action->focus;
+    handlingKey_ = true;
     deliver({EventType::KeyDown, *flags, *key});
+    handlingKey_ = false;
     focusedBySway_.reset();
 }
 

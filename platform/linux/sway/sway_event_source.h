@@ -131,6 +131,7 @@ private:
     void onInput(const std::string& payload);
     void deliverFlags(std::uint64_t flags);
     EventDisposition deliver(const Event& event);
+    void countWaits();
 
     SwayIpcClient& commands_;
     const HostLog& log_;
@@ -144,6 +145,8 @@ private:
     double screenHeight_ = 0;
     std::optional<WindowId> focusedBySway_;
     bool lost_ = false;
+    bool handlingKey_ = false;
+    std::uint64_t waitsCounted_ = 0;
     WaitCounts counts_;
 };
 
