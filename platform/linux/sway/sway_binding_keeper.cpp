@@ -20,8 +20,7 @@ SwayBindingKeeper::SwayBindingKeeper(SwayIpcClient& commands, const HostLog& log
         log_.warn(
             "the guard that takes winhop's sway bindings away if it dies has ended; "
             "starting another");
-        const auto socket = SwayIpcClient::socketPathFromEnvironment();
-        if (stopped_ || !socket || !guard_.start(*socket)) return;
+        if (stopped_ || !guard_.start(socketPath_)) return;
         guardTold_ = false;
         updateGuard(installed_);
     });
@@ -31,6 +30,7 @@ SwayBindingKeeper::~SwayBindingKeeper() { stop(); }
 
 void SwayBindingKeeper::start(const std::string& socketPath, SwayIncludeReader includes) {
     includes_ = std::move(includes);
+    socketPath_ = socketPath;
     std::string error;
     if (!guard_.start(socketPath, &error))
         log_.warn("no guard for winhop's sway bindings (" + error +

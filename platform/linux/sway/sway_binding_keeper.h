@@ -98,6 +98,7 @@ private:
     std::vector<SwayLabelledKey> keys_;
     std::map<std::string, std::int64_t> keyOfLabel_;
     SwayIncludeReader includes_;
+    std::string socketPath_;
     SwayBindingGuard guard_;
     bool guardTold_ = false;
     bool guardBars_ = false;

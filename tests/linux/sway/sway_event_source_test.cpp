@@ -449,6 +449,18 @@ TEST_F(SwayEventSourceTest, LosingTheCommandsFiresTheGuard) {
     EXPECT_TRUE(waitFor([&] { return ::kill(guard, 0) != 0; }));  // ended and reaped
 }
 
+// A guard someone killed is replaced, and the new one knows the bindings.
+TEST_F(SwayEventSourceTest, AKilledGuardIsReplaced) {
+    startAndBind();
+    const pid_t first = source->guardPid();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return source->guardPid() > 0 && source->guardPid() != first; }));
+    EXPECT_NE(said().find("starting another"), std::string::npos);
+    sway.commands()->socket->disconnectFromServer();
+    ASSERT_TRUE(waitFor([&] { return sway.peers.size() == 4 && !sway.peers[2]->commands.empty(); }));
+    EXPECT_NE(sway.peers[2]->commands.front().find("unbindsym --to-code Mod4+a"), std::string::npos);
+}
+
 // At the end winhop takes everything away itself and the guard ends unheard.
 TEST_F(SwayEventSourceTest, TheEndTakesEverythingAwayAndLeavesNoGuard) {
     startAndBind();
