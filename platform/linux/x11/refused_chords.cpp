@@ -1,12 +1,8 @@
 #include "platform/linux/x11/refused_chords.h"
 
+#include "platform/linux/common/held_chords.h"
+
 namespace winhop::linux_host {
-namespace {
-
-constexpr std::size_t kNamesShown = 8;
-
-}  // namespace
-
 std::string chordName(std::uint16_t state, const std::string& keyLabel, const XModifiers& m) {
     std::string name;
     auto add = [&](std::uint16_t bit, const char* part) {
@@ -33,14 +29,7 @@ std::string modifierName(std::uint16_t bit, const XModifiers& m) {
 
 std::string refusedChordsLine(const std::vector<std::string>& names, const std::string& typeName,
                               bool full) {
-    if (names.empty()) return {};
-    const bool one = names.size() == 1;
-    std::string line = std::to_string(names.size()) + " " + typeName + (one ? " chord is" : " chords are") +
-                       " held by other programs: ";
-    const std::size_t shown = full ? names.size() : std::min(names.size(), kNamesShown);
-    for (std::size_t i = 0; i < shown; ++i) line += (i ? ", " : "") + names[i];
-    if (shown < names.size()) line += ", …";
-    return line;
+    return heldChordsLine(names, typeName, "other programs", full);
 }
 
 }  // namespace winhop::linux_host
