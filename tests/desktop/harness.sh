@@ -127,8 +127,10 @@ selection_free() { [ "$("$(build_dir)/tests/desktop/x_probe" owner "$1")" = 0x0 
 # Where the build put its programs: CTest passes WINHOP_BUILD, else build/.
 build_dir() { echo "${WINHOP_BUILD:-$HARNESS_SOURCE/../../build}"; }
 
+# The first window the property names: xfwm4 sets two (the second 0x0).
 active_window() {
-  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}' | sed 's/^0x0*/0x/'
+  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# *\(0x[0-9a-fA-F]*\).*/\1/p' |
+    sed 's/^0x0*/0x/'
 }
 same_window() { [ "$(printf '%d' "$1" 2>/dev/null)" = "$(printf '%d' "$2" 2>/dev/null)" ]; }
 is_active() { same_window "$(active_window)" "$1"; }
