@@ -22,7 +22,7 @@ DesktopSounds::DesktopSounds(QStringList folders, QString player, const HostLog*
 void DesktopSounds::tellOnce(bool& told, const std::string& line) {
     if (told || !log_) return;
     told = true;
-    log_->warn(line);
+    log_->note(line);
 }
 
 QStringList DesktopSounds::defaultFolders() {

@@ -12,7 +12,7 @@ namespace winhop::linux_host {
 // the desktop's sound service through its command-line player. Playing never
 // waits: the player runs detached. With no player or no sound server the
 // sound is skipped, and the first skip says why (once for each reason) to
-// `log`, where there is one.
+// `log`, where there is one (not with --quiet: nothing is wrong with winhop).
 class DesktopSounds : public Sounds {
 public:
     // Looks for "<name>.wav" in `folders`, in order; plays with `player`

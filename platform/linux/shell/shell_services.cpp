@@ -1,6 +1,7 @@
 #include "platform/linux/shell/shell_services.h"
 
 #include <QDBusConnection>
+#include <algorithm>
 
 #include "platform/linux/shell/about_window.h"
 #include "platform/linux/shell/bus_name_watch.h"

@@ -129,7 +129,7 @@ ToolkitHandle TrayStatusBar::addStatusItem(const ToolkitHandle& image, const Men
         item->show();
     } else if (!toldNoTray_) {
         toldNoTray_ = true;
-        log_.warn(noTrayLine(onGnome_ && onGnome_()));
+        log_.note(noTrayLine(onGnome_ && onGnome_()));
     }
     return item;
 }

@@ -18,7 +18,8 @@ class TrayItem;
 // program's menu. An item is kept however the tray comes and goes: it shows
 // whenever there is a tray, from the moment one appears (a panel that starts
 // after winhop, or again after it restarted), and waits while there is none.
-// That there is none is said once.
+// That there is none is said once (not with --quiet: a desktop may well
+// have no tray).
 class TrayStatusBar : public QObject, public StatusBar {
 public:
     // `onGnome` tells whether the desktop is GNOME Shell, for the line said

@@ -109,9 +109,10 @@ check_overlay_pixels() {
   local x y w h
   read -r x y w h <<<"$(window_geometry "$target")"
   # At the overlay's own edge: opaque red without a compositor, 0.6 of it
-  # over the decorations (of whatever colour) with one. Some window managers
-  # (marco) composite on their own, and may start doing so only after the
-  # overlay was made: red over anything will do.
+  # over the decorations or the window's green with one. Some window managers
+  # (marco, metacity) composite on their own, and may start doing so only
+  # after the overlay was made: red over either will do. (0.6 of red over the
+  # green is (126, 60, 41), the least red of them.)
   step "Super+Shift shows the overlay"
   xdotool keydown super keydown shift
   harness_wait "the overlay" overlay_viewable
@@ -135,7 +136,7 @@ check_overlay_pixels() {
   red_at() {
     screenshot "$shot" || return 1
     local -a got; read -r -a got <<<"$(pixel "$shot" "$1" "$2")"
-    ((got[0] - got[1] >= 80 && got[0] - got[2] >= 80))
+    ((got[0] - got[1] >= 50 && got[0] - got[2] >= 50))
   }
   harness_wait "red at the top-left corner" red_at $((o[0] + 2)) $((o[1] + 2))
   harness_wait "red at the bottom-right corner" red_at $((o[0] + o[2] - 3)) $((o[1] + o[3] - 3))
