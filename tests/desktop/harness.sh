@@ -1,10 +1,11 @@
 # The desktop-test harness: a private X desktop per test. Source it from a bash
 # script, then
 #
-#   desktop_start [--rc openbox-rc.xml | --wm NAME] [--size 1280x800] [--compositor] [--tray]
+#   desktop_start [--rc openbox-rc.xml | --wm NAME | --no-wm] [--size 1280x800] [--compositor] [--tray]
 #       starts Xvfb on a free display (-displayfd), a private session bus
 #       (dbus-daemon --session), openbox (or the window manager NAME with its
-#       stock configuration, wm/window_managers.sh) and, if asked, xcompmgr and trayer;
+#       stock configuration, wm/window_managers.sh, or none: a session the
+#       test starts brings its own) and, if asked, xcompmgr and trayer;
 #       exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and
 #       XDG_CONFIG_HOME (fresh temporary folders) and stops everything it
 #       started when the script exits, however it exits.
@@ -61,18 +62,25 @@ desktop_stop() {
 }
 
 desktop_start() {
-  local rc="$HARNESS_SOURCE/openbox-rc.xml" wm= size=1280x800 compositor= tray=
+  local rc="$HARNESS_SOURCE/openbox-rc.xml" wm= size=1280x800 compositor= tray= no_wm=
   while [ $# -gt 0 ]; do
     case $1 in
       --rc) rc=$2; shift ;;
       --wm) wm=$2; shift ;;
+      --no-wm) no_wm=1 ;;
       --size) size=$2; shift ;;
       --compositor) compositor=1 ;;
       --tray) tray=1 ;;
     esac
     shift
   done
-  if [ -n "$wm" ]; then wm_define "$wm"; harness_require "$WM_PROGRAM"; else harness_require; fi
+  if [ -n "$wm" ]; then
+    wm_define "$wm"; harness_require "$WM_PROGRAM"
+  elif [ -n "$no_wm" ]; then
+    harness_require Xvfb
+  else
+    harness_require
+  fi
   HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-desktop.XXXXXX")
   trap desktop_stop EXIT
   trap 'exit 130' INT TERM
@@ -98,7 +106,9 @@ desktop_start() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$HARNESS_DIR/bus")
   export DBUS_SESSION_BUS_ADDRESS
 
-  if [ -n "$wm" ]; then
+  if [ -n "$no_wm" ]; then
+    :
+  elif [ -n "$wm" ]; then
     wm_start "$wm"
   else
     harness_spawn openbox openbox --config-file "$rc"
@@ -106,7 +116,7 @@ desktop_start() {
   fi
   # It says so before it has finished starting: openbox, for one, drops a
   # window mapped then. A window it manages shows that it takes them.
-  if [ -z "$wm" ] || [ -n "$WM_PROBE" ]; then
+  if [ -z "$no_wm" ] && { [ -z "$wm" ] || [ -n "$WM_PROBE" ]; }; then
     harness_wait "${wm:-openbox} to manage a window" "$(build_dir)/tests/desktop/x_probe" manages 500
   fi
   if [ -n "$compositor" ]; then
@@ -127,8 +137,10 @@ selection_free() { [ "$("$(build_dir)/tests/desktop/x_probe" owner "$1")" = 0x0 
 # Where the build put its programs: CTest passes WINHOP_BUILD, else build/.
 build_dir() { echo "${WINHOP_BUILD:-$HARNESS_SOURCE/../../build}"; }
 
+# The first window the property names: xfwm4 sets two (the second 0x0).
 active_window() {
-  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}' | sed 's/^0x0*/0x/'
+  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# *\(0x[0-9a-fA-F]*\).*/\1/p' |
+    sed 's/^0x0*/0x/'
 }
 same_window() { [ "$(printf '%d' "$1" 2>/dev/null)" = "$(printf '%d' "$2" 2>/dev/null)" ]; }
 is_active() { same_window "$(active_window)" "$1"; }

@@ -7,7 +7,8 @@ set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
 . "$here/steps.sh"
-desktop_start
+# With a tray: a desktop without one is said too, and is not what this is about.
+desktop_start --tray
 winhopctl="$(build_dir)/winhopctl"
 err="$HARNESS_DIR/winhop.err"
 

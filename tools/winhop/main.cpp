@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
 
-    winhop::linux_host::ShellServices shell;
+    winhop::linux_host::ShellServices shell(log);
     winhop::linux_host::XHost host(*x, shell, log);
     return winhop::cli::runOnHost(host, log, options.readyFd, "display " + x->displayName());
 }

@@ -1,12 +1,15 @@
 #include "platform/linux/x11/qt_overlay.h"
 
-#include <QTimer>
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/linux/common/frame_conversion.h"
 
@@ -81,25 +84,51 @@ private:
         }
     }
 
-    // Without a compositor a clear window can only be cut to the shape of its
-    // text.
+    // Without a compositor nothing is translucent: a window-sized block of
+    // colour would hide the very window it points at. The window is cut to
+    // what must be seen instead: a clear overlay to the shape of its text, a
+    // coloured one to a frame around the target and a badge behind the key
+    // string, with the target visible between them.
     void shapeToText() {
-        const bool clear = look_.background.kind == ColourSetting::Kind::Clear &&
-                           look_.fieldBackground.kind != ColourSetting::Kind::Rgba;
-        if (translucent_ || !clear || width() <= 0 || height() <= 0) {
+        if (translucent_ || width() <= 0 || height() <= 0) {
             clearMask();
             return;
         }
-        QBitmap shape(size());
-        shape.fill(Qt::color0);
-        QPainter painter(&shape);
-        painter.setPen(Qt::color1);
-        painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
-        painter.drawText(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
-        painter.end();
-        QRegion region(shape);
-        setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+        const bool clear = look_.background.kind == ColourSetting::Kind::Clear &&
+                           look_.fieldBackground.kind != ColourSetting::Kind::Rgba;
+        if (clear) {
+            QBitmap shape(size());
+            shape.fill(Qt::color0);
+            QPainter painter(&shape);
+            painter.setPen(Qt::color1);
+            painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
+            painter.drawText(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
+            painter.end();
+            QRegion region(shape);
+            setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+        } else if (look_.background.kind == ColourSetting::Kind::Rgba) {
+            setMask(frameAndBadge());
+        } else {
+            clearMask();
+        }
     }
+
+    QRegion frameAndBadge() const {
+        const QRect whole = rect();
+        QRegion region(whole);
+        const QRect inner = whole.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+        if (inner.isValid()) region -= QRegion(inner);
+        const QString shown = text().trimmed();
+        if (shown.isEmpty()) return region;
+        const QFontMetrics metrics(fontFor(look_.fontFamily, look_.fontSize));
+        const QRect drawn = metrics.boundingRect(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
+        const int pad = std::max(4, metrics.height() / 8);
+        return region | QRegion(drawn.adjusted(-2 * pad, -pad, 2 * pad, pad).intersected(whole));
+    }
+
+    // Wide enough to be seen at a glance, narrow enough to leave the window's
+    // own edges (its title, its scroll bars) readable.
+    static constexpr int kFrameWidth = 6;
 
     OverlayAppearance look_;
     bool translucent_;

@@ -13,8 +13,9 @@ class OverlayWidget;
 // focus and letting the pointer through. Frames come with their origin at the
 // bottom-left and are turned into the screen's top-left space with the height
 // `screenHeight` gives at that moment. Without a compositor the window cannot
-// be translucent: it is then opaque, and a clear background leaves only the
-// text's shape on the screen.
+// be translucent: a coloured overlay then shows as a frame around its target
+// and a badge behind the key string, the target visible in between, and a
+// clear one as the shape of its text.
 class QtOverlay : public OverlaySurface, public TextMeasurer {
 public:
     // `compositing` tells, when the window is made, whether a compositor

@@ -44,6 +44,7 @@ private:
     void readNetName(WindowId window);
     void readWmName(WindowId window);
     void readExtents(WindowId window);
+    void readShadow(WindowId window);
     void readPlace(WindowId window);
     xcb_get_property_cookie_t property(WindowId window, xcb_atom_t atom, xcb_atom_t type,
                                        std::uint32_t longs);
@@ -51,8 +52,8 @@ private:
     XConnection& x_;
     XDesktopMirror& mirror_;
     std::string hostName_;
-    xcb_atom_t clientList_, stacking_, active_, wmCheck_, netName_, pid_, extents_, utf8_,
-        leader_;
+    xcb_atom_t clientList_, stacking_, active_, wmCheck_, netName_, pid_, extents_, shadow_,
+        utf8_, leader_;
     WindowId checkWindow_ = kNoWindow;
     unsigned loads_ = 0;
 };

@@ -16,6 +16,7 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       log_(log),
       mirror_(x.root()),
       feed_(x, mirror_),
+      traySelection_(x),
       windows_(x, mirror_, log),
       accessibility_(windows_, mirror_),
       // The session's programs were started on the display we are connected to.
@@ -40,6 +41,8 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
     overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
     feed_.start();
+    traySelection_.start();
+    shell.followXEmbedTray(traySelection_);
     events_.settle();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/linux/x11/x_desktop_feed.h"
 #include "platform/linux/x11/x_desktop_mirror.h"
 #include "platform/linux/x11/x_event_source.h"
+#include "platform/linux/x11/x_tray_selection.h"
 #include "platform/linux/x11/x_windows.h"
 
 namespace winhop::linux_host {
@@ -48,6 +49,7 @@ private:
     const HostLog& log_;
     XDesktopMirror mirror_;
     XDesktopFeed feed_;
+    XTraySelection traySelection_;
     XWindows windows_;
     WindowAccessibility accessibility_;
     ProcTable procTable_;

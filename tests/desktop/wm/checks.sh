@@ -100,18 +100,19 @@ check_under_pointer() {
   switch_to v; wait_focused "$under"
 }
 
-# Red over the focused window, exactly: opaque where nothing composites, 0.6
-# of it over the window where something does.
+# Red over the focused window, exactly: a red frame around it where nothing
+# composites, 0.6 of red over all of it where something does.
 check_overlay_pixels() {
   wm_client target 0 --colour '#2f6f3f'; local target=$CLIENT_WINDOW
   start_winhop
   bind_focused a
   local x y w h
   read -r x y w h <<<"$(window_geometry "$target")"
-  # Opaque red without a compositor, red over the window's green with one.
-  # Some window managers (marco) composite on their own, and may start doing
-  # so only after the overlay was made: either red will do.
-  local red="179 26 26" red_over="126 60 41"
+  # At the overlay's own edge: opaque red without a compositor, 0.6 of it
+  # over the decorations or the window's green with one. Some window managers
+  # (marco, metacity) composite on their own, and may start doing so only
+  # after the overlay was made: red over either will do. (0.6 of red over the
+  # green is (126, 60, 41), the least red of them.)
   step "Super+Shift shows the overlay"
   xdotool keydown super keydown shift
   harness_wait "the overlay" overlay_viewable
@@ -134,11 +135,11 @@ check_overlay_pixels() {
   local shot="$HARNESS_DIR/overlay.png"
   red_at() {
     screenshot "$shot" || return 1
-    local got; got=$(pixel "$shot" "$1" "$2")
-    colour_near "$got" "$red" 6 || colour_near "$got" "$red_over" 6
+    local -a got; read -r -a got <<<"$(pixel "$shot" "$1" "$2")"
+    ((got[0] - got[1] >= 50 && got[0] - got[2] >= 50))
   }
-  harness_wait "red at the top-left corner" red_at $((x + 3)) $((y + 3))
-  harness_wait "red at the bottom-right corner" red_at $((x + w - 4)) $((y + h - 4))
+  harness_wait "red at the top-left corner" red_at $((o[0] + 2)) $((o[1] + 2))
+  harness_wait "red at the bottom-right corner" red_at $((o[0] + o[2] - 3)) $((o[1] + o[3] - 3))
   xdotool keyup shift keyup super
   harness_wait "the overlay to go" overlay_hidden
 }

@@ -20,15 +20,23 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/status_menu.h"
+#include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/icon_image.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/sim/sim_host.h"
+#if WINHOP_PROBE_FOLLOWS_X
+#include <QAbstractEventDispatcher>
+
+#include "platform/linux/x11/x_connection.h"
+#include "platform/linux/x11/x_tray_selection.h"
+#endif
 
 namespace {
 
@@ -65,7 +73,33 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     linux_host::binding_list::registerTypes();  // before the shell opens the bus
-    linux_host::ShellServices shell;
+    // What the shell tells the person goes to stderr, as the program's does.
+    const linux_host::HostLog log;
+    linux_host::ShellServices shell(log);
+#if WINHOP_PROBE_FOLLOWS_X
+    // The XEmbed tray as the X host follows it, on a connection of the
+    // probe's own, read whenever it has something.
+    const auto x = linux_host::XConnection::open();
+    std::optional<linux_host::XTraySelection> traySelection;
+    std::optional<QSocketNotifier> xEvents;
+    auto readX = [&] {
+        while (linux_host::XEvent event = x->nextEvent()) {
+            x->takeRepliesUpTo(event->full_sequence);
+            x->tell(*event);
+        }
+        x->takeReplies();
+    };
+    if (x) {
+        const std::uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x->get(), x->root(), XCB_CW_EVENT_MASK, &rootEvents);
+        traySelection.emplace(*x);
+        traySelection->start();
+        shell.followXEmbedTray(*traySelection);
+        xEvents.emplace(x->fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(&*xEvents, &QSocketNotifier::activated, readX);
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, readX);
+    }
+#endif
     sim::SimHost sim;
     sim.desktop.addApp("Terminal");
     sim.desktop.addWindow("T1", "Terminal", {0, 0, 800, 600});
