@@ -1,6 +1,7 @@
 #include "platform/linux/sway/sway_event_source.h"
 
 #include <QString>
+#include <QTimer>
 
 #include "platform/linux/sway/sway_commands.h"
 #include "platform/linux/sway/sway_events.h"
@@ -112,7 +113,47 @@ void SwayEventSource::workspaceChanged(const SwayWorkspaceEvent& event) {
 void SwayEventSource::pointerMoved(ScreenPoint at, double screenHeight) {
     pointer_ = at;
     screenHeight_ = screenHeight;
+    releaseHeld();
     deliver({EventType::MouseMoved, delivered_, 0});
+}
+
+void SwayEventSource::forgetPointer() {
+    pointer_.reset();
+    releaseHeld();
+}
+
+void SwayEventSource::deliverOrHold(const Event& event, std::optional<WindowId> focus) {
+    const bool waiting = !held_.empty() || (pointerNeeded_ && !pointer_ && pointerNeeded_(event.flags));
+    if (!waiting) {
+        deliverNow(event, focus);
+        return;
+    }
+    if (held_.empty()) {
+        // Keys must not wait long for a position that may never come (no
+        // output under the pointer): then they go without it.
+        QTimer::singleShot(kPointerWait, [this, token = std::weak_ptr<int>(alive_)] {
+            if (!token.expired()) releaseHeld();
+        });
+    }
+    held_.push_back({event, focus});
+}
+
+void SwayEventSource::releaseHeld() {
+    auto held = std::move(held_);
+    held_.clear();
+    for (const Held& h : held) deliverNow(h.event, h.focus);
+}
+
+void SwayEventSource::deliverNow(const Event& event, std::optional<WindowId> focus) {
+    if (event.type != EventType::KeyDown) {
+        deliver(event);
+        return;
+    }
+    focusedBySway_ = focus;
+    handlingKey_ = true;
+    deliver(event);
+    handlingKey_ = false;
+    focusedBySway_.reset();
 }
 
 void SwayEventSource::handleEvent(std::uint32_t type, const std::string& payload) {
@@ -146,7 +187,7 @@ void SwayEventSource::onBarState(const std::string& payload) {
 void SwayEventSource::deliverFlags(std::uint64_t flags) {
     if (flags == delivered_) return;
     delivered_ = flags;
-    deliver({EventType::FlagsChanged, flags, 0});
+    deliverOrHold({EventType::FlagsChanged, flags, 0}, std::nullopt);
     // A change of the modifiers ends the string being typed (the logic
     // commits it): the next key is a first key again.
     keeper_.modifiersChanged();
@@ -187,11 +228,7 @@ void SwayEventSource::onBinding(const std::string& payload) {
     keeper_.keyTyped();
 
     counts_.repliesPendingAtKeys += commands_.awaited() ? 1 : 0;
-    focusedBySway_ = action->focus;
-    handlingKey_ = true;
-    deliver({EventType::KeyDown, *flags, *key});
-    handlingKey_ = false;
-    focusedBySway_.reset();
+    deliverOrHold({EventType::KeyDown, *flags, *key}, action->focus);
 }
 
 void SwayEventSource::onInput(const std::string& payload) {

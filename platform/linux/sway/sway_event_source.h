@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,16 @@ public:
     // Where the pointer is, from whoever finds out (sway's IPC has no cursor
     // position); delivered as a pointer move. `screenHeight` flips it.
     void pointerMoved(ScreenPoint at, double screenHeight);
+    // The position is stale (whoever found it out stopped looking).
+    void forgetPointer();
+    // While `needed` says the modifiers held need the pointer's position and
+    // it is not known, modifier changes and keys wait for it, in order, and
+    // go to the sink once it comes (at most kPointerWait later, then
+    // without it): a key typed before the position arrives is never lost.
+    void setPointerNeed(std::function<bool(std::uint64_t flags)> needed) {
+        pointerNeeded_ = std::move(needed);
+    }
+    static constexpr std::chrono::milliseconds kPointerWait{500};
 
     // Takes every binding and bar away now; nothing is bound again.
     void stop();
@@ -131,6 +142,9 @@ private:
     void onInput(const std::string& payload);
     void deliverFlags(std::uint64_t flags);
     EventDisposition deliver(const Event& event);
+    void deliverOrHold(const Event& event, std::optional<WindowId> focus);
+    void deliverNow(const Event& event, std::optional<WindowId> focus);
+    void releaseHeld();
     void countWaits();
 
     SwayIpcClient& commands_;
@@ -142,6 +156,14 @@ private:
     std::optional<KeyCapture> capture_;
     std::uint64_t delivered_ = 0;
     std::optional<ScreenPoint> pointer_;
+    std::function<bool(std::uint64_t flags)> pointerNeeded_;
+    struct Held {
+        Event event;
+        std::optional<WindowId> focus;
+    };
+    std::vector<Held> held_;
+    // Expires with this: a timer that fires later finds it gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     double screenHeight_ = 0;
     std::optional<WindowId> focusedBySway_;
     bool lost_ = false;

@@ -339,6 +339,32 @@ TEST_F(SwayEventSourceTest, ModifiersAndKeysInOrderAndOthersIgnored) {
     EXPECT_EQ(source->waitCounts().awaitedWhileHandlingKey, 0u);
 }
 
+// While the pointer's position is needed and unknown, modifier changes and
+// keys wait for it in order, and go once it comes; with it known they go at
+// once; a position that never comes lets them go without it.
+TEST_F(SwayEventSourceTest, KeysWaitForThePointerWhereItIsNeeded) {
+    startAndBind();
+    source->setPointerNeed([](std::uint64_t flags) { return (flags & kFlagControl) != 0; });
+    events_({
+        {sway_ipc::BarStateUpdateEvent, barEvent("winhop-fn", true)},
+        {sway_ipc::BarStateUpdateEvent, barEvent("winhop-fn-control", true)},
+        {sway_ipc::BindingEvent, bindingEvent("nop winhop fn-control 41", {"Mod4", "Control"})},
+    });
+    EXPECT_EQ(sink.got, (std::vector<std::string>{"flags 800000"}));
+    source->pointerMoved({10, 20}, 800);
+    EXPECT_EQ(sink.got, (std::vector<std::string>{"flags 800000", "flags 840000",
+                                                  "key 0 840000 focused 0"}));
+    events_({{sway_ipc::BindingEvent, bindingEvent("nop winhop fn-control 41", {"Mod4", "Control"})}});
+    EXPECT_EQ(sink.got.size(), 4u);
+
+    source->forgetPointer();
+    sink.got.clear();
+    events_({{sway_ipc::BindingEvent, bindingEvent("nop winhop fn-control 41", {"Mod4", "Control"})}});
+    EXPECT_TRUE(sink.got.empty());
+    ASSERT_TRUE(waitFor([&] { return !sink.got.empty(); }));
+    EXPECT_EQ(sink.got, (std::vector<std::string>{"key 0 840000 focused 0"}));
+}
+
 // A second keyboard's change made the bars say Super is up: the binding's
 // own modifiers come first, and the key is not lost. A binding of ours that
 // we do not hold (a winhop before us left it) is taken away.
