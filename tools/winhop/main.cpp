@@ -11,6 +11,9 @@
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/shell_services.h"
+#ifdef WINHOP_SWAY_HOST
+#include "platform/linux/sway/sway_host.h"
+#endif
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_host.h"
 #include "tools/winhop/options.h"
@@ -29,6 +32,57 @@ void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context,
 }
 
 using winhop::linux_host::HostLog;
+
+std::optional<std::string> environmentVariable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+// Once the application object is made.
+void nameTheApplication() {
+    QApplication::setApplicationName(QStringLiteral("winhop"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
+}
+
+int runOnX11(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+    auto x = winhop::linux_host::XConnection::open();
+    if (!x) {
+        const char* display = std::getenv("DISPLAY");
+        log.warn(std::string("cannot reach an X display (DISPLAY is ") +
+                 (display && *display ? display : "not set") + ")");
+        return 1;
+    }
+    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
+    // Qt must use X, where our host lives.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::XHost host(*x, shell, log);
+    return winhop::cli::runOnHost(host, log, options.readyFd, "display " + x->displayName());
+}
+
+int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+#ifndef WINHOP_SWAY_HOST
+    (void)argc, (void)argv, (void)options;
+    log.warn("this winhop was built without its sway host (wayland-client was missing)");
+    return 1;
+#else
+    const auto socket = environmentVariable("SWAYSOCK").value_or("");
+    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
+    const auto session = winhop::linux_host::DesktopSession::wayland(
+        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    // The shell's windows (alerts, About) and tray are Wayland clients of sway.
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::SwayHost host(socket, session, shell, log);
+    return winhop::cli::runOnHost(host, log, options.readyFd, "this sway session (" + display + ")");
+#endif
+}
 
 }  // namespace
 
@@ -51,35 +105,12 @@ int main(int argc, char** argv) {
     // (the event loop sees the broken connection), not with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const auto session = winhop::cli::chooseSession([](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (!value) return std::nullopt;
-        return std::string(value);
-    });
+    const auto session = winhop::cli::chooseSession(environmentVariable);
     if (session.host == winhop::cli::SessionChoice::Host::Unsupported) {
         log.warn(session.why);
         return 1;
     }
-    if (session.host == winhop::cli::SessionChoice::Host::Sway) {
-        log.warn("sway is not supported yet: winhop runs on X11 desktops");
-        return 1;
-    }
-    auto x = winhop::linux_host::XConnection::open();
-    if (!x) {
-        const char* display = std::getenv("DISPLAY");
-        log.warn(std::string("cannot reach an X display (DISPLAY is ") +
-                 (display && *display ? display : "not set") + ")");
-        return 1;
-    }
-    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
-    // Qt must use X, where our host lives, even under a Wayland session.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("winhop"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
-
-    winhop::linux_host::ShellServices shell(log);
-    winhop::linux_host::XHost host(*x, shell, log);
-    return winhop::cli::runOnHost(host, log, options.readyFd, "display " + x->displayName());
+    if (session.host == winhop::cli::SessionChoice::Host::Sway) return runOnSway(argc, argv, log, options);
+    return runOnX11(argc, argv, log, options);
 }
+

@@ -42,11 +42,13 @@ inline Services observed(const Services& s, EventServices& events, NotificationC
 // Wires a Linux host to the logic, starts it and runs the Qt loop; the exit
 // status. A host gives services(), events(), accessibility() (the window
 // accessibility the lister reads), application(), preferences() and
-// keysTaken() (with `made` and `refused`). `session` names the desktop for
+// keysTaken() (with `made` and `refused`); it may follow(state) the shared
+// state and settle() before the ready line. `session` names the desktop for
 // the person ("display :1").
 template <typename Host>
 int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd, const std::string& session) {
     SharedState state;
+    if constexpr (requires { host.follow(state); }) host.follow(state);
     linux_host::BindingLister lister(state, host.accessibility());
     linux_host::ActivityLog activity(
         log, state, [&lister](const Element& e) { return lister.describe(e); }, host.events(),
@@ -71,6 +73,7 @@ int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd, const std
     if (const auto why = bindings.start()) log.warn(why->toStdString());
 
     // Start-up has read the settings and had the keys taken for them.
+    if constexpr (requires { host.settle(); }) host.settle();
     const auto taken = host.keysTaken();
     tellReady(readyFd, KeysTaken{taken.made, taken.refused});
     log.note(readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));

@@ -2,24 +2,18 @@
 
 #include "platform/linux/sway/sway_ipc_codec.h"
 #include "platform/linux/sway/sway_tree.h"
-#include "platform/linux/sway/sway_window_events.h"
 
 namespace winhop::linux_host {
 
-bool SwayDesktopFeed::handle(std::uint32_t type, const std::string& payload) {
-    std::string error;
-    if (type == sway_ipc::WindowEvent) {
-        if (const auto event = parseSwayWindowEvent(payload, &error)) mirror_.apply(*event);
-        else log_.detail("a window event winhop cannot read: " + error);
-    } else if (type == sway_ipc::WorkspaceEvent) {
-        if (const auto event = parseSwayWorkspaceEvent(payload, &error)) mirror_.apply(*event);
-        else log_.detail("a workspace event winhop cannot read: " + error);
-    } else {
-        return false;
-    }
+void SwayDesktopFeed::apply(const SwayWindowEvent& event) {
+    mirror_.apply(event);
     // What the event left unsaid (a new window's workspace, a move) the tree tells.
     if (mirror_.needsRefresh()) refresh();
-    return true;
+}
+
+void SwayDesktopFeed::apply(const SwayWorkspaceEvent& event) {
+    mirror_.apply(event);
+    if (mirror_.needsRefresh()) refresh();
 }
 
 void SwayDesktopFeed::refresh() {

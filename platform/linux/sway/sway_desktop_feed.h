@@ -6,6 +6,7 @@
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/sway/sway_ipc_client.h"
 #include "platform/linux/sway/sway_mirror.h"
+#include "platform/linux/sway/sway_window_events.h"
 
 namespace winhop::linux_host {
 
@@ -22,8 +23,8 @@ public:
         : events_(events), mirror_(mirror), log_(log) {}
 
     void start() { refresh(); }
-    // An event of the event connection; true when it was the feed's.
-    bool handle(std::uint32_t type, const std::string& payload);
+    void apply(const SwayWindowEvent& event);
+    void apply(const SwayWorkspaceEvent& event);
     // Asks for the tree again (at once, or once the one asked for is in).
     void refresh();
     // sway started again: every window is new.
