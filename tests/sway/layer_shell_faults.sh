@@ -11,6 +11,13 @@ here=$(dirname "$0")
 . "$here/sway_harness.sh"
 . "$here/layer_shell_helpers.sh"
 sway_start
+# No compositor where WAYLAND_DISPLAY points: said, and nothing made.
+WAYLAND_DISPLAY=$HARNESS_DIR/nowhere QT_QPA_PLATFORM=offscreen "$(build_dir)/tests/sway/layer_shell_driver" \
+  </dev/null >/dev/null 2>"$HARNESS_DIR/nowhere.err" && fail "the driver started without a compositor"
+[ "$(cat "$HARNESS_DIR/nowhere.err")" = "layer_shell_driver: cannot connect to the Wayland compositor at $HARNESS_DIR/nowhere: No such file or directory" ] ||
+  fail "without a compositor the driver said: $(cat "$HARNESS_DIR/nowhere.err")"
+pass "no compositor at WAYLAND_DISPLAY: said, with where it looked"
+
 sway_input_start
 sway_step move 1275 715
 sway_window alpha

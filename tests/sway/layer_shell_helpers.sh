@@ -19,7 +19,11 @@
 driver_start() {
   rm -f "$HARNESS_DIR/driver.in"
   mkfifo "$HARNESS_DIR/driver.in"
-  harness_spawn driver env QT_QPA_PLATFORM=wayland "$@" bash -c 'exec "$0" <"$1"' \
+  # Under the sanitizers, a slow unwind lets tests/lsan.supp see that what
+  # Qt's Wayland platform leaves at exit is Qt's.
+  local sanitizer=()
+  [ -z "${ASAN_OPTIONS:-}" ] || sanitizer=(ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0")
+  harness_spawn driver env QT_QPA_PLATFORM=wayland "${sanitizer[@]}" "$@" bash -c 'exec "$0" <"$1"' \
     "$(build_dir)/tests/sway/layer_shell_driver" "$HARNESS_DIR/driver.in"
   DRIVER_PID=$HARNESS_PID
   exec {DRIVER_FD}>"$HARNESS_DIR/driver.in"

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <wayland-client.h>
@@ -58,8 +59,9 @@ bool WaylandConnection::open(const std::string& socket) {
     if (display_) return usable();
     display_ = wl_display_connect(socket.empty() ? nullptr : socket.c_str());
     if (!display_) {
-        error_ = std::string("cannot connect to the Wayland compositor") +
-                 (socket.empty() ? "" : " at " + socket) + ": " + std::strerror(errno);
+        const char* named = socket.empty() ? std::getenv("WAYLAND_DISPLAY") : socket.c_str();
+        error_ = std::string("cannot connect to the Wayland compositor at ") +
+                 (named && *named ? named : "wayland-0") + ": " + std::strerror(errno);
         return false;
     }
     registry_ = wl_display_get_registry(display_);

@@ -9,8 +9,8 @@ namespace winhop::linux_host {
 namespace {
 
 struct Listening {
-    WaylandOutputs* outputs;
-    WaylandOutput* output;
+    WaylandOutputs* outputs = nullptr;
+    WaylandOutput* output = nullptr;
 };
 
 // wl_output's own description: the fallback where xdg-output is missing, and
@@ -61,19 +61,21 @@ void logicalDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kLogicalListener{logicalPosition, logicalSize, logicalDone,
                                                logicalName, logicalDescription};
 
-// Each output's listener data lives beside it; the two are let go together.
-struct OutputWithListening : WaylandOutput {
-    Listening listening{};
-};
-
 }  // namespace
 
+// Each output's listener data lives beside it; the two are let go together.
+struct WaylandOutputs::Listened {
+    WaylandOutput output;
+    Listening listening;
+};
+
+WaylandOutputs::WaylandOutputs() = default;
 WaylandOutputs::~WaylandOutputs() { clear(); }
 
 void WaylandOutputs::clear() {
-    for (const auto& output : outputs_) {
-        if (output->logical) zxdg_output_v1_destroy(output->logical);
-        wl_output_destroy(output->proxy);
+    for (const auto& listened : outputs_) {
+        if (listened->output.logical) zxdg_output_v1_destroy(listened->output.logical);
+        wl_output_destroy(listened->output.proxy);
     }
     outputs_.clear();
     manager_ = nullptr;
@@ -82,35 +84,35 @@ void WaylandOutputs::clear() {
 void WaylandOutputs::setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
 void WaylandOutputs::add(std::uint32_t globalName, wl_output* proxy) {
-    auto output = std::make_unique<OutputWithListening>();
-    output->globalName = globalName;
-    output->proxy = proxy;
-    output->listening = {this, output.get()};
-    wl_output_add_listener(proxy, &kOutputListener, &output->listening);
-    WaylandOutput& added = *outputs_.emplace_back(std::move(output));
-    watchLogical(added);
+    auto listened = std::make_unique<Listened>();
+    listened->output.globalName = globalName;
+    listened->output.proxy = proxy;
+    listened->listening = {this, &listened->output};
+    wl_output_add_listener(proxy, &kOutputListener, &listened->listening);
+    watchLogical(*outputs_.emplace_back(std::move(listened)));
 }
 
 bool WaylandOutputs::remove(std::uint32_t globalName) {
-    const auto it = std::find_if(outputs_.begin(), outputs_.end(),
-                                 [&](const auto& o) { return o->globalName == globalName; });
+    const auto it = std::find_if(outputs_.begin(), outputs_.end(), [&](const auto& listened) {
+        return listened->output.globalName == globalName;
+    });
     if (it == outputs_.end()) return false;
-    if ((*it)->logical) zxdg_output_v1_destroy((*it)->logical);
-    wl_output_destroy((*it)->proxy);
+    if ((*it)->output.logical) zxdg_output_v1_destroy((*it)->output.logical);
+    wl_output_destroy((*it)->output.proxy);
     outputs_.erase(it);
     return true;
 }
 
 void WaylandOutputs::setLogicalManager(zxdg_output_manager_v1* manager) {
     manager_ = manager;
-    for (const auto& output : outputs_) watchLogical(*output);
+    for (const auto& listened : outputs_) watchLogical(*listened);
 }
 
-void WaylandOutputs::watchLogical(WaylandOutput& output) {
+void WaylandOutputs::watchLogical(Listened& listened) {
+    WaylandOutput& output = listened.output;
     if (output.logical || !manager_) return;
     output.logical = zxdg_output_manager_v1_get_xdg_output(manager_, output.proxy);
-    zxdg_output_v1_add_listener(output.logical, &kLogicalListener,
-                                &static_cast<OutputWithListening&>(output).listening);
+    zxdg_output_v1_add_listener(output.logical, &kLogicalListener, &listened.listening);
 }
 
 void WaylandOutputs::described(WaylandOutput& output) {
@@ -126,14 +128,14 @@ void WaylandOutputs::described(WaylandOutput& output) {
 
 std::vector<const WaylandOutput*> WaylandOutputs::placed() const {
     std::vector<const WaylandOutput*> result;
-    for (const auto& output : outputs_)
-        if (output->placed) result.push_back(output.get());
+    for (const auto& listened : outputs_)
+        if (listened->output.placed) result.push_back(&listened->output);
     return result;
 }
 
 const WaylandOutput* WaylandOutputs::find(std::uint32_t globalName) const {
-    for (const auto& output : outputs_)
-        if (output->globalName == globalName) return output.get();
+    for (const auto& listened : outputs_)
+        if (listened->output.globalName == globalName) return &listened->output;
     return nullptr;
 }
 

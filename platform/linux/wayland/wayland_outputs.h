@@ -37,7 +37,7 @@ struct WaylandOutput {
 // (after its done event), so a user can re-place what it shows.
 class WaylandOutputs {
 public:
-    WaylandOutputs() = default;
+    WaylandOutputs();
     ~WaylandOutputs();
     WaylandOutputs(const WaylandOutputs&) = delete;
     WaylandOutputs& operator=(const WaylandOutputs&) = delete;
@@ -61,9 +61,11 @@ public:
     void described(WaylandOutput& output);
 
 private:
-    void watchLogical(WaylandOutput& output);
+    struct Listened;  // an output with what its listeners need
 
-    std::vector<std::unique_ptr<WaylandOutput>> outputs_;  // by address: listener data
+    void watchLogical(Listened& listened);
+
+    std::vector<std::unique_ptr<Listened>> outputs_;  // by address: listener data
     zxdg_output_manager_v1* manager_ = nullptr;
     std::function<void()> changed_;
 };
