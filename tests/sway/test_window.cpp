@@ -6,6 +6,7 @@
 // window focused before Xwayland gives it the keys). SCANCODE is the XKB
 // keycode, the evdev code plus 8, on Wayland and X11 alike; TEXT is "-" when
 // the key gives none; MODIFIERS are those held, as in "shift+meta", or "-".
+// A button pressed in it prints "click X Y" (in the window).
 // Qt picks Wayland from WAYLAND_DISPLAY; QT_QPA_PLATFORM=xcb makes it an
 // Xwayland client.
 //
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <cstdio>
@@ -51,6 +53,10 @@ protected:
         std::printf("key %u %s %s\n", event->nativeScanCode(),
                     text.isEmpty() || static_cast<unsigned char>(text.at(0)) < ' ' ? "-" : text.constData(),
                     modifierNames(event->modifiers()).c_str());
+        std::fflush(stdout);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        std::printf("click %d %d\n", event->position().toPoint().x(), event->position().toPoint().y());
         std::fflush(stdout);
     }
     void keyReleaseEvent(QKeyEvent* event) override {

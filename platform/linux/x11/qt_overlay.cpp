@@ -12,20 +12,10 @@
 #include <algorithm>
 
 #include "platform/linux/common/frame_conversion.h"
+#include "platform/linux/shell/overlay_painting.h"
 
 namespace winhop::linux_host {
 namespace {
-
-// The logic gives font sizes in screen points, which are pixels here.
-QFont fontFor(std::u16string_view family, double pixels) {
-    QFont font(QString::fromStdU16String(std::u16string(family)));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    font.setPointSizeF(std::max(0.5, pixels * 72.0 / dpi));
-    return font;
-}
-
-QColor colourOf(const Colour& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
 
 QRect qrectOf(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -55,34 +45,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        fill(painter, rect(), look_.background);
-        const QRect field = fieldRect();
-        fill(painter, field, look_.fieldBackground);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(colourOf(look_.textColour));
-        painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
-        painter.drawText(field, Qt::AlignHCenter | Qt::AlignTop, text());
+        paintOverlay(painter, look_, rect(), fieldRect(), translucent_, palette().window().color());
     }
 
 private:
     QString text() const { return QString::fromStdU16String(look_.text); }
     QRect fieldRect() const { return qrectOf(toTopLeft(look_.fieldFrame, height())); }
-
-    void fill(QPainter& painter, const QRect& area, const ColourSetting& colour) {
-        switch (colour.kind) {
-            case ColourSetting::Kind::Unset: return;  // the toolkit's own background
-            case ColourSetting::Kind::Clear:
-                painter.fillRect(area, translucent_ ? QColor(Qt::transparent) : palette().window().color());
-                return;
-            case ColourSetting::Kind::Rgba: {
-                QColor c = colourOf(colour.rgba);
-                if (!translucent_) c.setAlphaF(1);
-                painter.fillRect(area, c);
-                return;
-            }
-        }
-    }
 
     // Without a compositor nothing is translucent: a window-sized block of
     // colour would hide the very window it points at. The window is cut to
@@ -223,8 +191,7 @@ void QtOverlay::orderOut() {
 
 ScreenSize QtOverlay::measure(const std::u16string& text, std::u16string_view fontFamily,
                               double size) {
-    const QFontMetricsF metrics(fontFor(fontFamily, size));
-    return {metrics.horizontalAdvance(QString::fromStdU16String(text)), metrics.height()};
+    return measureOverlayText(text, fontFamily, size);
 }
 
 unsigned long QtOverlay::nativeWindow() const { return widget_ ? widget_->winId() : 0; }
