@@ -80,8 +80,14 @@ inner_pixel() { WAYLAND_DISPLAY=$inner_display sway_pixel "$@"; }
 inner_red_over() { colour_near "$(inner_pixel "$1" "$2")" "$(red_over "$3")"; }
 inner_msg -q create_output || fail "the nested sway made no second output"
 inner_outputs() { inner_msg -t get_outputs -r | jq -r '.[] | "\(.name) \(.rect.x) \(.rect.width)"' | paste -sd' ' -; }
-two_outputs() { [[ $(inner_outputs) == "WL-1 0 "*" WL-2 "* ]]; }
-harness_wait "the nested sway's two outputs" two_outputs
+# The outer sway tiles the two outputs' windows side by side, and the first
+# shrinks some time after the second appears.
+two_outputs() {
+  local name1 x1 w1 name2 x2 w2
+  read -r name1 x1 w1 name2 x2 w2 <<<"$(inner_outputs)"
+  [ "$name1 $x1 $name2 $x2" = "WL-1 0 WL-2 $w1" ] && ((w1 < 700 && w2 < 700))
+}
+harness_wait "the nested sway's two outputs side by side" two_outputs
 read -r _ _ w1 _ _ _ <<<"$(inner_outputs)"
 
 driver_start WAYLAND_DISPLAY="$inner_display" QT_QPA_PLATFORM=offscreen
