@@ -48,35 +48,36 @@ grep -q 'Super chords are held by your sway configuration' "$HARNESS_DIR/winhop.
   fail "winhop did not name the configuration's Super chords: $(head -c 400 "$HARNESS_DIR/winhop.err")"
 pass "winhop runs on sway and names the configuration's Super chords"
 
-# Super+Shift+A binds the focused window; from another window Super+A comes back.
-n=$(said 'bound "A"')
+# Super+Shift+G binds the focused window; from another window Super+G brings
+# it back (the stock configuration holds Super+A and most letters: theirs).
+n=$(said 'bound "G"')
 sway_step down Super_L
 sway_step down Shift_L
-sway_step tap a
+sway_step tap g
 sway_step up Shift_L
 sway_step up Super_L
-wait_said "$n" 'bound "A"'
+wait_said "$n" 'bound "G"'
 focus "$beta_con"
 sway_step down Super_L
-sway_step tap a
+sway_step tap g
 sway_step up Super_L
 wait_focused "$alpha_con"
-pass "Super+Shift+A binds the focused window and Super+A brings it back"
+pass "Super+Shift+G binds the focused window and Super+G brings it back"
 
 # A two-key string.
-n=$(said 'bound "BC"')
+n=$(said 'bound "IO"')
 focus "$beta_con"
 sway_step down Super_L
 sway_step down Shift_L
-sway_step tap b
-sway_step tap c
+sway_step tap i
+sway_step tap o
 sway_step up Shift_L
 sway_step up Super_L
-wait_said "$n" 'bound "BC"'
+wait_said "$n" 'bound "IO"'
 focus "$alpha_con"
 sway_step down Super_L
-sway_step tap b
-sway_step tap c
+sway_step tap i
+sway_step tap o
 sway_step up Super_L
 wait_focused "$beta_con"
 pass "a two-key string switches"
@@ -109,58 +110,58 @@ pass "the overlay shows red over the focused window while Super+Shift is held, a
 focus "$alpha_con"
 sway_step move $((bx + bw / 2)) $((by + bh / 2))
 focus "$alpha_con"
-n=$(said 'bound "D"')
+n=$(said 'bound "U"')
 sway_step down Super_L
 sway_step down Control_L
-sway_step tap d
+sway_step tap u
 sway_step up Control_L
 sway_step up Super_L
-wait_said "$n" 'bound "D"'
-grep 'bound "D"' "$HARNESS_DIR/winhop.err" | tail -n1 | grep -q beta ||
-  fail "Super+Control+D bound $(grep 'bound "D"' "$HARNESS_DIR/winhop.err" | tail -n1), not beta under the pointer"
+wait_said "$n" 'bound "U"'
+grep 'bound "U"' "$HARNESS_DIR/winhop.err" | tail -n1 | grep -q beta ||
+  fail "Super+Control+U bound $(grep 'bound "U"' "$HARNESS_DIR/winhop.err" | tail -n1), not beta under the pointer"
 focus "$alpha_con"
 sway_step down Super_L
-sway_step tap d
+sway_step tap u
 sway_step up Super_L
 wait_focused "$beta_con"
 pass "Super+Control binds the window under the pointer"
 
 # winhopctl call.
-"$(build_dir)/winhopctl" call A || fail "winhopctl call A failed"
+"$(build_dir)/winhopctl" call G || fail "winhopctl call G failed"
 wait_focused "$alpha_con"
-pass "winhopctl call A switches"
+pass "winhopctl call G switches"
 
 # An Xwayland window binds and switches like the others.
 sway_window gamma --x11
 gamma_con=$WINDOW_CON
-n=$(said 'bound "G"')
+n=$(said 'bound "M"')
 sway_step down Super_L
 sway_step down Shift_L
-sway_step tap g
+sway_step tap m
 sway_step up Shift_L
 sway_step up Super_L
-wait_said "$n" 'bound "G"'
+wait_said "$n" 'bound "M"'
 focus "$alpha_con"
 sway_step down Super_L
-sway_step tap g
+sway_step tap m
 sway_step up Super_L
 wait_focused "$gamma_con"
 pass "an Xwayland window binds and switches"
 
-# SIGKILL: within a second the Super chords are the person's again.
+# SIGKILL: within a second every Super chord is the person's again.
 focus "$alpha_con"
-super_a_reaches() {
+super_z_reaches() {
   local n
   n=$(window_key_count alpha)
   sway_step down Super_L
-  sway_step tap a
+  sway_step tap z
   sway_step up Super_L
-  sway_key_since alpha "$n" 38
+  sway_key_since alpha "$n" 52
 }
-super_a_reaches && fail "Super+A reached the window while winhop had it bound"
+super_z_reaches && fail "Super+Z reached the window while winhop had it bound"
 kill -KILL "$WINHOP_PID"
 wait "$WINHOP_PID" 2>/dev/null
 killed=$SECONDS
-harness_wait "Super+A to reach the window after winhop's death" super_a_reaches
-((SECONDS - killed <= 1)) || fail "Super+A reached the window only $((SECONDS - killed)) s after winhop died"
-pass "after SIGKILL, Super+A reaches the window again within a second"
+harness_wait "Super+Z to reach the window after winhop's death" super_z_reaches
+((SECONDS - killed <= 1)) || fail "Super+Z reached the window only $((SECONDS - killed)) s after winhop died"
+pass "after SIGKILL, Super+Z reaches the window again within a second"
