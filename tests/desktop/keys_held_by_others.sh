@@ -19,7 +19,7 @@ start_client one --label One; one=$CLIENT_WINDOW
 start_client two --label Two; two=$CLIENT_WINDOW
 start_winhop
 grep -q 'refused=[1-9]' "$HARNESS_DIR/winhop.ready" || fail "no refusal counted: $(cat "$HARNESS_DIR/winhop.ready")"
-grep -q '^winhop: 1 Super chord is held by other programs: Super+X$' "$HARNESS_DIR/winhop.err" ||
+grep -q '^winhop: 1 Super chord is held by other programs (the window manager is Openbox): Super+X$' "$HARNESS_DIR/winhop.err" ||
   fail "Super+X not told: $(cat "$HARNESS_DIR/winhop.err")"
 pass "Super+X left to the program that held it, and told"
 
@@ -36,7 +36,7 @@ harness_wait "Super+X to reach its holder" grep -q '^key 53$' "$HARNESS_DIR/befo
 harness_wait "Super+C to reach its holder" grep -q '^key 54$' "$HARNESS_DIR/after.out"
 pass "winhop binds and switches; Super+X and Super+C reach their holders"
 
-harness_wait "the changed line" grep -q '^winhop: 2 Super chords are held by other programs: Super+C, Super+X$' \
+harness_wait "the changed line" grep -q '^winhop: 2 Super chords are held by other programs (the window manager is Openbox): Super+C, Super+X$' \
   "$HARNESS_DIR/winhop.err"
 pass "the change told"
 winhop_alive || fail "winhop died"

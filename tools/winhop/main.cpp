@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
                                     ? observed(host.services(), activity.events(), activity.notifications())
                                     : host.services();
     winhop::Running running;
+    host.watchBindings(state);
     winhop::applicationDidFinishLaunching(winhop::Context{services, state}, running);
     if (host.application().terminated()) return 0;
     winhop::cli::warnAboutPreferences(host.preferences(), host.preferences().path(), log);
