@@ -45,7 +45,10 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
     overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
     events_.nameHoldersBy([this] { return desktop_.holders(); });
-    events_.afterEachEvent([this] { untypable_.afterEvent(); });
+    events_.afterEachEvent([this] {
+        windows_.activationsDone();
+        untypable_.afterEvent();
+    });
     // Any client's frame will do: a window manager grabs the same shortcuts on each.
     events_.probeFramesFrom([this]() -> xcb_window_t {
         const auto active = mirror_.active();

@@ -5,7 +5,7 @@
 # keeping them on the current desktop.
 
 WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super
-  keymap_mid_string bare_window)
+  keymap_mid_string bare_window move_string)
 
 # The key strings are typed with letters that the window manager does not
 # bind with Super ($KEY_A, $KEY_B, $KEY_V, $KEY_Z, $KEY_Q: a b v z q unless
@@ -256,6 +256,44 @@ check_bare_window() {
   xdotool key x
   harness_wait "x to reach the client" key_arrived 53
   winhop_alive || fail "winhop ended"
+}
+
+# The root's child that holds a window: its frame, or itself.
+top_level_of() {
+  local window=$1 parent root
+  root=$(xwininfo -root | awk '/Window id/ {print $4}')
+  while parent=$(xwininfo -id "$window" -tree 2>/dev/null | awk '/Parent window id/ {print $4}'); do
+    [ -n "$parent" ] || return 1
+    same_window "$parent" "$root" && break
+    window=$parent
+  done
+  echo "$window"
+}
+# Whether the first window is stacked above the second, by the server's own
+# order of the root's children (xwininfo lists them top first): some window
+# managers (jwm) write _NET_CLIENT_LIST_STACKING top first, against EWMH.
+stacked_above() {
+  local upper lower
+  upper=$(top_level_of "$1") && lower=$(top_level_of "$2") || return 1
+  xwininfo -root -children | awk -v u="$(printf 0x%x "$upper")" -v l="$(printf 0x%x "$lower")" '
+    $1 == u && !seen { found = 1; exit } $1 == l { seen = 1 } END { exit !found }'
+}
+
+# A key string bound again to another window moves there: the new owner ends
+# on top and with the keyboard (xfwm4 once gave it to the old owner), and the
+# string switches to it.
+check_move_string() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client two 1; local two=$CLIENT_WINDOW
+  start_winhop
+  focus_window "$one"; bind_focused "$KEY_A"
+  step "Super+Shift+$KEY_A on the other window"
+  focus_window "$two"; bind_focused "$KEY_A"
+  wait_focused "$two"
+  harness_wait "window $two above $one" stacked_above "$two" "$one"
+  step "Super+$KEY_A switches to it"
+  focus_window "$one"
+  switch_to "$KEY_A"; wait_focused "$two"
 }
 
 # winhop's alert, where one shows (a notification may stand in for it),
