@@ -315,6 +315,17 @@ answer_alert() {
   harness_wait "the alert to go" alert_gone
 }
 
+# Presses GNOME Shell's overlay key until the overview is shown ($1: true) or
+# not (false): it lets a press go by while the overview moves.
+overlay_key_makes() {
+  local try
+  for try in 1 2 3; do
+    xdotool key super
+    HARNESS_TIMEOUT=3 harness_try gnome_shell_overview_is "$1" && return 0
+  done
+  fail "the overlay key did not make the overview $1"
+}
+
 # GNOME Shell with its stock overlay key (Super_L alone, held through
 # XInput 2): winhop leaves it there and says so once, naming GNOME Shell and
 # the setting that frees it; the overlay key and Super+Up still do what
@@ -332,16 +343,6 @@ check_overlay_key() {
     fail "the setting not given: $(grep "$said" "$HARNESS_DIR/winhop.err")"
   answer_alert "$said"
   step "the overlay key opens and closes the overview"
-  overlay_key_makes() {
-    # GNOME Shell lets a press go by while the overview moves: pressed again,
-    # it acts.
-    local try
-    for try in 1 2 3; do
-      xdotool key super
-      HARNESS_TIMEOUT=3 harness_try gnome_shell_overview_is "$1" && return 0
-    done
-    fail "the overlay key did not make the overview $1"
-  }
   overlay_key_makes true
   overlay_key_makes false
   step "Super+Up maximizes"
