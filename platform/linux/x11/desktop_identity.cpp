@@ -19,24 +19,28 @@ std::string lastPart(const std::string& desktops) {
 
 }  // namespace
 
-DesktopIdentity::DesktopIdentity(const XDesktopMirror& mirror, QDBusConnection bus, std::string currentDesktop)
+DesktopIdentity::DesktopIdentity(const XDesktopMirror& mirror, QDBusConnection bus,
+                                 std::string currentDesktop)
     : mirror_(mirror), currentDesktop_(lastPart(currentDesktop)) {
     if (!bus.isConnected()) return;
-    watcher_ = std::make_unique<QDBusServiceWatcher>(kGnomeShell, bus, QDBusServiceWatcher::WatchForOwnerChange);
+    watcher_ = std::make_unique<QDBusServiceWatcher>(kGnomeShell, bus,
+                                                     QDBusServiceWatcher::WatchForOwnerChange);
     QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged,
-                     [this](const QString&, const QString&, const QString& owner) { gnomeShell_ = !owner.isEmpty(); });
+                     [this](const QString&, const QString&, const QString& owner) {
+                         gnomeShell_ = !owner.isEmpty();
+                     });
     // Asked once without waiting; the watcher tells every change after.
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("NameHasOwner"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << kGnomeShell;
     auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(ask), watcher_.get());
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, [this](QDBusPendingCallWatcher* call) {
-        const QDBusPendingReply<bool> reply = *call;
-        if (reply.isValid() && reply.value()) gnomeShell_ = true;
-        call->deleteLater();
-    });
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished,
+                     [this](QDBusPendingCallWatcher* call) {
+                         const QDBusPendingReply<bool> reply = *call;
+                         if (reply.isValid() && reply.value()) gnomeShell_ = true;
+                         call->deleteLater();
+                     });
 }
 
 DesktopIdentity::~DesktopIdentity() = default;
@@ -50,8 +54,12 @@ DesktopIdentity::Facts DesktopIdentity::facts() const {
     return {now.empty() ? lastWindowManager_ : now, gnomeShell_, currentDesktop_};
 }
 
-std::string DesktopIdentity::name() const { return nameFrom(facts()); }
-std::string DesktopIdentity::holders() const { return holdersFrom(facts()); }
+std::string DesktopIdentity::name() const {
+    return nameFrom(facts());
+}
+std::string DesktopIdentity::holders() const {
+    return holdersFrom(facts());
+}
 
 std::string DesktopIdentity::nameFrom(const Facts& f) {
     // GNOME Shell names its check window so; plain mutter says "Mutter".
@@ -61,7 +69,8 @@ std::string DesktopIdentity::nameFrom(const Facts& f) {
 }
 
 std::string DesktopIdentity::holdersFrom(const Facts& f) {
-    if (f.gnomeShellOnBus || f.windowManager == kGnomeShellName) return std::string("the desktop is ") + kGnomeShellName;
+    if (f.gnomeShellOnBus || f.windowManager == kGnomeShellName)
+        return std::string("the desktop is ") + kGnomeShellName;
     if (!f.windowManager.empty()) return "the window manager is " + f.windowManager;
     if (!f.currentDesktop.empty()) return "the desktop is " + f.currentDesktop;
     return {};

@@ -36,7 +36,7 @@ public:
 
     // The parts, as a test sets them.
     struct Facts {
-        std::string windowManager;   // on the root now, else the last seen
+        std::string windowManager;  // on the root now, else the last seen
         bool gnomeShellOnBus = false;
         std::string currentDesktop;  // XDG_CURRENT_DESKTOP
     };

@@ -1,6 +1,7 @@
 #include "platform/linux/x11/untypable_bindings.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/linux/x11/refused_chords.h"
 #include "text/utf.h"
@@ -13,7 +14,8 @@ constexpr std::size_t kLongestLabel = 3;
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? (i + 1 == names.size() ? " and " : ", ") : "") + names[i];
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i ? (i + 1 == names.size() ? " and " : ", ") : "") + names[i];
     return out;
 }
 
@@ -35,7 +37,8 @@ void UntypableBindings::afterEvent() {
         if (same) return;
     }
     std::set<std::u16string> now;
-    for (const auto& [key, element] : entries) {
+    for (const auto& entry : entries) {
+        const std::u16string& key = entry.first;
         now.insert(key);
         if (known_.count(key)) continue;
         auto chords = blockingChords(key);
@@ -73,22 +76,25 @@ std::vector<std::string> UntypableBindings::blockingChords(const std::u16string&
         }
         if (!typable)
             for (std::string& name : held)
-                if (std::find(blocking.begin(), blocking.end(), name) == blocking.end()) blocking.push_back(name);
+                if (std::find(blocking.begin(), blocking.end(), name) == blocking.end())
+                    blocking.push_back(name);
     }
     return blocking;
 }
 
-void UntypableBindings::tell(const std::u16string& keyString, const std::vector<std::string>& chords) {
+void UntypableBindings::tell(const std::u16string& keyString,
+                             const std::vector<std::string>& chords) {
     const std::string key = "\"" + utf8FromUtf16(keyString) + "\"";
     const std::string holders = desktop_.holders();
     const bool one = chords.size() == 1;
     const std::string message = key + " is bound, but it cannot be typed back: " + joined(chords) +
                                 (one ? " is" : " are") + " held by another program" +
                                 (holders.empty() ? "" : " (" + holders + ")") + ".";
-    const std::string informative = "Typed under " + modifierName(grabs_.typeModifier(), modifiers_) +
+    const std::string informative = "Typed under " +
+                                    modifierName(grabs_.typeModifier(), modifiers_) +
                                     ", the keys go to that program and " + key +
-                                    " never switches. Bind another key string, or free " + joined(chords) +
-                                    " in that program's settings.";
+                                    " never switches. Bind another key string, or free " +
+                                    joined(chords) + " in that program's settings.";
     log_.warn(message + " " + informative);
     Alert alert;
     alert.messageText = utf16FromUtf8(message);

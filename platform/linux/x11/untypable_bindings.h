@@ -21,8 +21,8 @@ namespace winhop::linux_host {
 // the chords as the grabs found them: nothing here asks the server.
 class UntypableBindings {
 public:
-    UntypableBindings(const KeyGrabs& grabs, const XModifiers& modifiers, const DesktopIdentity& desktop,
-                      const HostLog& log, Alerts& alerts)
+    UntypableBindings(const KeyGrabs& grabs, const XModifiers& modifiers,
+                      const DesktopIdentity& desktop, const HostLog& log, Alerts& alerts)
         : grabs_(grabs), modifiers_(modifiers), desktop_(desktop), log_(log), alerts_(alerts) {}
 
     // From now on, the bindings of `state` (those there already count as told).
