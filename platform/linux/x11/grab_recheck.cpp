@@ -7,7 +7,8 @@ namespace {
 
 // After the change: mutter holds its keys within milliseconds of setting its
 // check window, KWin's shortcuts came 2 to 5 seconds after it started here.
-constexpr std::array<int, 4> kDelaysMs{250, 1000, 3000, 8000};
+// Each look holds the server for some tens of milliseconds: three will do.
+constexpr std::array<int, 3> kDelaysMs{300, 1500, 6000};
 
 }  // namespace
 

@@ -316,7 +316,7 @@ void KeyGrabs::batchDone(std::uint16_t state) {
 void KeyGrabs::report() {
     std::vector<HeldChord> chords;
     for (const auto& [state, keys] : refusedByState_)
-        for (std::uint8_t keycode : keys) chords.push_back({state, keypadKeyName(keycode).value_or(label_(keycode))});
+        for (std::uint8_t keycode : keys) chords.push_back({state, distinctKeyName(keycode).value_or(label_(keycode))});
     const XModifiers& m = keyboard_.modifiers;
     const std::string shortName = modifierName(typeModifier_, m);
     // Told again when the chords change, not when only their holder's name does.
@@ -360,8 +360,11 @@ KeyGrabs::Result KeyGrabs::probe(std::uint16_t locks, xcb_window_t frame) {
     {
         const ServerHeld held(x_);
         std::set<Chord> refused = heldOn(x_.root(), plainKeys_, states);
-        // A frame gone meanwhile refuses nothing (BadWindow).
-        if (frame != XCB_WINDOW_NONE) refused.merge(heldOn(frame, plainKeys_, states));
+        // On a frame, through XInput 2 only: the window managers that grab
+        // there (mutter, metacity) do so, and the core grabs would double
+        // the time the server is held. A frame gone meanwhile refuses
+        // nothing (BadWindow).
+        if (frame != XCB_WINDOW_NONE) refused.merge(xi2HeldChords(x_, frame, plainKeys_, states));
         for (const auto& [keycode, state] : refused) refusedIn(state, keycode);
         result.refused = refused.size();
         result.made = tried - std::min(tried, result.refused);

@@ -82,10 +82,10 @@ public:
     // Grabs every key for `probeStates` and lets go at once, to learn what
     // others hold before the person first presses the type modifier: with
     // core grabs and through XInput 2, the server held meanwhile so that no
-    // program grabbing at that moment is refused. On the root, and on
-    // `frame` (a client's frame; none: none to try) too: mutter holds its
-    // window shortcuts (Super+Up maximizes) on each frame, where a grab of
-    // ours on the root, nearer the root, would take them. Waits.
+    // program grabbing at that moment is refused. On the root, and through
+    // XInput 2 on `frame` (a client's frame; none: none to try) too: mutter
+    // holds its window shortcuts (Super+Up maximizes) on each frame, where a
+    // grab of ours on the root, nearer the root, would take them. Waits.
     Result probe(std::uint16_t locks, xcb_window_t frame = XCB_WINDOW_NONE);
     // Looks again at the type modifier's keys through XInput 2: the states
     // left to another program that it has let go of since (GNOME's overlay

@@ -12,16 +12,17 @@ namespace {
 // Names beyond the letters and digits shown without --verbose.
 constexpr std::size_t kNamesShown = 10;
 
-struct KeypadKey {
+struct NamedKey {
     std::uint8_t keycode;
     const char* name;
 };
 // By X keycode (evdev code + 8).
-constexpr std::array<KeypadKey, 17> kKeypad{{
+constexpr std::array<NamedKey, 22> kNamedKeys{{
     {63, "KP_Multiply"}, {79, "KP_7"},      {80, "KP_8"},        {81, "KP_9"},  {82, "KP_Subtract"},
     {83, "KP_4"},        {84, "KP_5"},      {85, "KP_6"},        {86, "KP_Add"}, {87, "KP_1"},
     {88, "KP_2"},        {89, "KP_3"},      {90, "KP_0"},        {91, "KP_Decimal"},
     {104, "KP_Enter"},   {106, "KP_Divide"}, {125, "KP_Equal"},
+    {110, "Home"},       {112, "Page_Up"},   {115, "End"},        {117, "Page_Down"}, {119, "Delete"},
 }};
 
 // Letters, digits, any other key, the keypad's.
@@ -58,8 +59,8 @@ std::string modifierName(std::uint16_t bit, const XModifiers& m) {
     return name.empty() ? name : name.substr(0, name.size() - 1);
 }
 
-std::optional<std::string> keypadKeyName(std::uint8_t keycode) {
-    for (const KeypadKey& key : kKeypad)
+std::optional<std::string> distinctKeyName(std::uint8_t keycode) {
+    for (const NamedKey& key : kNamedKeys)
         if (key.keycode == keycode) return std::string(key.name);
     return std::nullopt;
 }

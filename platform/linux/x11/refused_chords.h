@@ -16,10 +16,11 @@ std::string chordName(std::uint16_t state, const std::string& keyLabel, const XM
 // "Super", "Ctrl", "Alt", "Shift" or "Mod3" for one modifier bit.
 std::string modifierName(std::uint16_t bit, const XModifiers& modifiers);
 
-// "KP_1", "KP_Add", ... for a key of the keypad (an X keycode, evdev rules),
-// none for any other key: the keypad's 1 types the same label as the top
-// row's, but a chord of one is not a chord of the other.
-std::optional<std::string> keypadKeyName(std::uint8_t keycode);
+// The name of a key (an X keycode, evdev rules) whose label another key
+// shares: "KP_1", "KP_Add" for the keypad's, "Home", "Page_Up", "End",
+// "Page_Down" (labelled as the arrows are) and "Delete" (as Backspace is);
+// none for any other key. A chord of one is not a chord of the other.
+std::optional<std::string> distinctKeyName(std::uint8_t keycode);
 
 // A chord another program holds, as it is told: the state it was found held
 // in and the key's name ("E", "1", "KP_1", "F3").

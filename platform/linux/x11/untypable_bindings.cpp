@@ -72,7 +72,7 @@ std::vector<std::string> UntypableBindings::blockingChords(const std::u16string&
         std::vector<std::string> held;
         for (std::uint8_t keycode : keys) {
             if (!grabs_.heldByOthers(keycode, type)) typable = true;
-            held.push_back(chordName(type, keypadKeyName(keycode).value_or(label), modifiers_));
+            held.push_back(chordName(type, distinctKeyName(keycode).value_or(label), modifiers_));
         }
         if (!typable)
             for (std::string& name : held)

@@ -290,7 +290,10 @@ check_move_string() {
   step "Super+Shift+$KEY_A on the other window"
   focus_window "$two"; bind_focused "$KEY_A"
   wait_focused "$two"
-  harness_wait "window $two above $one" stacked_above "$two" "$one"
+  # (A tiling window manager that keeps no stacking list stacks nothing.)
+  if root_has _NET_CLIENT_LIST_STACKING; then
+    harness_wait "window $two above $one" stacked_above "$two" "$one"
+  fi
   step "Super+$KEY_A switches to it"
   focus_window "$one"
   switch_to "$KEY_A"; wait_focused "$two"

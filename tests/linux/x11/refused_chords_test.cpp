@@ -28,12 +28,14 @@ TEST(RefusedChords, AChordIsNamedByItsModifiersWithoutTheLocks) {
     EXPECT_EQ(modifierName(m.control, m), "Ctrl");
 }
 
-TEST(RefusedChords, TheKeypadsKeysHaveTheirOwnNames) {
-    EXPECT_EQ(keypadKeyName(87), "KP_1");  // the top row's 1 is 10
-    EXPECT_EQ(keypadKeyName(86), "KP_Add");
-    EXPECT_EQ(keypadKeyName(104), "KP_Enter");
-    EXPECT_EQ(keypadKeyName(10), std::nullopt);
-    EXPECT_EQ(keypadKeyName(36), std::nullopt);  // Return
+TEST(RefusedChords, KeysThatShareALabelHaveTheirOwnNames) {
+    EXPECT_EQ(distinctKeyName(87), "KP_1");  // the top row's 1 is 10
+    EXPECT_EQ(distinctKeyName(86), "KP_Add");
+    EXPECT_EQ(distinctKeyName(104), "KP_Enter");
+    EXPECT_EQ(distinctKeyName(10), std::nullopt);
+    EXPECT_EQ(distinctKeyName(36), std::nullopt);  // Return
+    EXPECT_EQ(distinctKeyName(112), "Page_Up");    // labelled as Up is
+    EXPECT_EQ(distinctKeyName(111), std::nullopt);  // Up keeps its arrow
 }
 
 TEST(RefusedChords, TheLineTellsLettersAndDigitsFirstAndTheKeypadLast) {
