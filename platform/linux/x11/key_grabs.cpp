@@ -88,9 +88,9 @@ private:
 KeyGrabs::KeyGrabs(XConnection& x, const HostLog& log, KeyLabel label)
     : x_(x), log_(log), label_(std::move(label)) {}
 
-xcb_void_cookie_t KeyGrabs::grabKey(std::uint8_t keycode, std::uint16_t state, xcb_window_t window) {
-    return xcb_grab_key_checked(x_.get(), 0, window == XCB_WINDOW_NONE ? x_.root() : window, state, keycode,
-                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+xcb_void_cookie_t KeyGrabs::grabKey(std::uint8_t keycode, std::uint16_t state) {
+    return xcb_grab_key_checked(x_.get(), 0, x_.root(), state, keycode, XCB_GRAB_MODE_ASYNC,
+                                XCB_GRAB_MODE_SYNC);
 }
 
 std::uint16_t KeyGrabs::modifierOf(std::uint8_t keycode) const {
@@ -335,20 +335,20 @@ void KeyGrabs::report() {
         log_.note(refusedChordsLine(chords, m, shortName, holder, false));
 }
 
-std::set<Chord> KeyGrabs::heldOn(xcb_window_t window, const std::vector<std::uint8_t>& keys,
-                                 const std::vector<std::uint16_t>& states) {
+std::set<Chord> KeyGrabs::heldOnRoot(const std::vector<std::uint8_t>& keys,
+                                     const std::vector<std::uint16_t>& states) {
     std::vector<Asked> asked;
     for (std::uint16_t state : states)
-        for (std::uint8_t keycode : keys) asked.push_back({keycode, state, grabKey(keycode, state, window), false});
+        for (std::uint8_t keycode : keys) asked.push_back({keycode, state, grabKey(keycode, state), false});
     std::set<Chord> held;
     for (const Asked& a : asked) {
         const auto error = x_.check(a.cookie);
         if (error && error->error_code == kBadAccess)
             held.insert({a.keycode, a.state});
         else if (!error)
-            xcb_ungrab_key(x_.get(), a.keycode, window, a.state);
+            xcb_ungrab_key(x_.get(), a.keycode, x_.root(), a.state);
     }
-    for (const Chord& chord : xi2HeldChords(x_, window, keys, states)) held.insert(chord);
+    for (const Chord& chord : xi2HeldChords(x_, x_.root(), keys, states)) held.insert(chord);
     return held;
 }
 
@@ -359,7 +359,7 @@ KeyGrabs::Result KeyGrabs::probe(std::uint16_t locks, xcb_window_t frame) {
     const std::size_t tried = states.size() * plainKeys_.size();
     {
         const ServerHeld held(x_);
-        std::set<Chord> refused = heldOn(x_.root(), plainKeys_, states);
+        std::set<Chord> refused = heldOnRoot(plainKeys_, states);
         // On a frame, through XInput 2 only: the window managers that grab
         // there (mutter, metacity) do so, and the core grabs would double
         // the time the server is held. A frame gone meanwhile refuses

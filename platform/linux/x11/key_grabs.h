@@ -119,12 +119,11 @@ private:
         xcb_void_cookie_t cookie{};
         bool last = false;  // the GetInputFocus whose reply closes a batch
     };
-    xcb_void_cookie_t grabKey(std::uint8_t keycode, std::uint16_t state, xcb_window_t window = XCB_WINDOW_NONE);
-    // The chords of `keys` x `states` others hold on `window`, with core
+    xcb_void_cookie_t grabKey(std::uint8_t keycode, std::uint16_t state);
+    // The chords of `keys` x `states` others hold on the root, with core
     // grabs and through XInput 2. Waits.
-    std::set<std::pair<std::uint8_t, std::uint16_t>> heldOn(xcb_window_t window,
-                                                           const std::vector<std::uint8_t>& keys,
-                                                           const std::vector<std::uint16_t>& states);
+    std::set<std::pair<std::uint8_t, std::uint16_t>> heldOnRoot(const std::vector<std::uint8_t>& keys,
+                                                               const std::vector<std::uint16_t>& states);
     // Sends the ungrabs of every held state, unflushed.
     void ungrabHeld();
     void refusedIn(std::uint16_t state, std::uint8_t keycode);
