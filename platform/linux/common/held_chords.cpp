@@ -3,22 +3,18 @@
 #include <algorithm>
 
 namespace winhop::linux_host {
-namespace {
-
-constexpr std::size_t kNamesShown = 8;
-
-}  // namespace
 
 std::string heldChordsLine(const std::vector<std::string>& names, const std::string& typeName,
-                           const std::string& holder, bool full) {
+                           const std::string& holder, std::size_t shown) {
     if (names.empty()) return {};
     const bool one = names.size() == 1;
     std::string line = std::to_string(names.size()) + " " + typeName +
                        (one ? " chord is" : " chords are") + " held by " + holder + ": ";
-    const std::size_t shown = full ? names.size() : std::min(names.size(), kNamesShown);
+    shown = std::min(shown, names.size());
     for (std::size_t i = 0; i < shown; ++i)
         line += (i ? ", " : "") + names[i];
-    if (shown < names.size()) line += ", …";
+    if (shown < names.size())
+        line += ", … (" + std::to_string(names.size() - shown) + " more; --verbose lists them)";
     return line;
 }
 

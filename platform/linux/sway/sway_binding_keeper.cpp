@@ -234,8 +234,10 @@ void SwayBindingKeeper::tellUserChords(const SwayKeyPlan& plan) {
     if (plan.userChords == userChords_) return;
     userChords_ = plan.userChords;
     const std::string typeName = flagDisplayName(bars_.typeModifier());
+    constexpr std::size_t kUserChordsShown = 8;
     const std::string line =
-        heldChordsLine(userChords_, typeName, "your sway configuration", log_.verbose());
+        heldChordsLine(userChords_, typeName, "your sway configuration",
+                       log_.verbose() ? userChords_.size() : kUserChordsShown);
     if (line.empty()) return;
     log_.note(line);
     for (const std::string& where : plan.userChordsWhere)

@@ -36,7 +36,8 @@ SuperKeyAdvice superKeyAdvice(const std::string& windowManager, const std::strin
     } else if (mutter) {
         advice.informative =
             "Run: gsettings set org.gnome.mutter overlay-key '' (a lone " + typeName +
-            " press then no longer opens the Activities overview). ";
+            " press then no longer opens the Activities overview; " + typeName +
+            "+A and the other chords of GNOME stay; winhop takes the key from the next press on). ";
     } else {
         advice.informative = "Free the key in the settings of the program that holds it. ";
     }

@@ -158,6 +158,7 @@ void XDesktopFeed::readWindowManager() {
             checkWindow_ = check ? *check : kNoWindow;
             if (checkWindow_ == kNoWindow) {
                 mirror_.setWindowManagerName({});
+                if (windowManagerRead_) windowManagerRead_();
                 return;
             }
             x_.whenReplied<xcb_get_property_reply_t>(
@@ -165,6 +166,7 @@ void XDesktopFeed::readWindowManager() {
                     std::string name = bytesOf(n).value_or(std::string());
                     while (!name.empty() && name.back() == '\0') name.pop_back();
                     mirror_.setWindowManagerName(std::move(name));
+                    if (windowManagerRead_) windowManagerRead_();
                 });
             xcb_flush(x_.get());
         });
@@ -200,6 +202,7 @@ void XDesktopFeed::readActive() {
         property(x_.root(), active_, XCB_ATOM_WINDOW, 1), [this](const xcb_get_property_reply_t* r) {
             const auto active = cardinalOf(r);
             mirror_.setActive(active ? *active : kNoWindow);
+            if (activeRead_) activeRead_();
         });
 }
 

@@ -122,9 +122,11 @@ public:
     const std::vector<WindowId>& clientList() const { return clientList_; }
     bool hasStackingList() const { return stacking_.has_value(); }
     const std::string& windowManagerName() const { return windowManagerName_; }
+    // The root's child that holds the window (its frame under a reparenting
+    // window manager, else itself); kNoWindow while the way up is unknown.
+    WindowId topLevelOf(WindowId window) const;
 
 private:
-    WindowId topLevelOf(WindowId window) const;
     std::size_t topIndex(WindowId window) const;
     void insertTopLevel(std::size_t at, const TopLevel& level);
     void reindexFrom(std::size_t from);

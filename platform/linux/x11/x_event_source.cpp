@@ -9,6 +9,7 @@
 #include "platform/linux/x11/xcb_xkb.h"
 
 #include "platform/linux/common/keycode_map.h"
+#include "platform/linux/x11/key_answer.h"
 #include "platform/linux/x11/refused_chords.h"
 
 namespace winhop::linux_host {
@@ -18,31 +19,6 @@ constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
                                          XCB_XKB_STATE_PART_MODIFIER_BASE |
                                          XCB_XKB_STATE_PART_MODIFIER_LATCH |
                                          XCB_XKB_STATE_PART_MODIFIER_LOCK;
-
-// The answer to one grabbed key-down, given when it goes out of scope: the
-// key is passed on unless it was swallowed, whatever happened in between, so
-// the keyboard never stays frozen. A swallowed key is answered with
-// SyncKeyboard: while it is held, our grab stays frozen after each event, so
-// a later key-down the logic passes on can still be replayed to the focused
-// client (with AsyncKeyboard it would come to us for good and be lost).
-class KeyAnswer {
-public:
-    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) { x_.setFrozen(true); }
-    ~KeyAnswer() {
-        xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
-                         time_);
-        xcb_flush(x_.get());
-        x_.setFrozen(false);
-    }
-    KeyAnswer(const KeyAnswer&) = delete;
-    KeyAnswer& operator=(const KeyAnswer&) = delete;
-    void swallow() { swallow_ = true; }
-
-private:
-    XConnection& x_;
-    xcb_timestamp_t time_;
-    bool swallow_ = false;
-};
 
 std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
 
@@ -69,6 +45,7 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
     pointerPoll_ = std::make_unique<QTimer>();
     pointerPoll_->setInterval(kPointerPollMs);
     QObject::connect(pointerPoll_.get(), &QTimer::timeout, [this] { pollPointer(); });
+    recheck_ = std::make_unique<GrabRecheck>([this] { return typeModifierHeld(); }, [this] { lookAgain(); });
     // What arrived while a reply was awaited is queued without waking the
     // socket: look before the loop sleeps.
     beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
@@ -164,8 +141,14 @@ void XEventSource::enableEventTap(bool enable) {
 void XEventSource::followTypeModifier(std::uint64_t typeMask) {
     typeMask_ = typeMask;
     applyGrabs();
+    grabResult_ = probe();
+}
+
+KeyGrabs::Result XEventSource::probe() {
+    const xcb_window_t frame = frameToProbe_ ? frameToProbe_() : xcb_window_t{XCB_WINDOW_NONE};
+    if (frame != XCB_WINDOW_NONE) frameProbed_ = true;
     const XModifiers& m = keyboard_.modifiers;
-    grabResult_ = keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock));
+    return keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock), frame);
 }
 
 void XEventSource::captureKeys(const KeyCapture& capture) {
@@ -174,6 +157,25 @@ void XEventSource::captureKeys(const KeyCapture& capture) {
     if (!captured_ || capture.typeModifier != typeMask_) followTypeModifier(capture.typeModifier);
     captured_ = true;
     followSetModifiers(capture.setModifiers);
+}
+
+void XEventSource::windowManagerChanged() {
+    frameProbed_ = false;
+    if (recheck_) recheck_->changed();
+}
+
+void XEventSource::activeWindowChanged() {
+    if (!frameProbed_ && recheck_) recheck_->changed();
+}
+
+bool XEventSource::typeModifierHeld() const {
+    return keyGrabs_.holding() || (typeModifier_ && (mods_ & typeModifier_));
+}
+
+void XEventSource::lookAgain() {
+    if (!sink_ || x_.broken() || !typeModifier_) return;
+    probe();
+    if (keyGrabs_.retakeTypeKeys() && taken_) taken_(true, modifierName(typeModifier_, keyboard_.modifiers));
 }
 
 void XEventSource::followSetModifiers(std::uint64_t setMask) {
@@ -253,6 +255,8 @@ void XEventSource::drain() {
         mappingChanged_ = false;
         if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
         applyGrabs();
+        // The window manager grabs its keys again a moment after.
+        if (recheck_) recheck_->changed();
     }
     keyGrabs_.settle();
     draining_ = false;
@@ -272,12 +276,14 @@ void XEventSource::settle() {
 
 EventDisposition XEventSource::deliver(const Event& event) {
     if (!enabled_ || !sink_ || !(mask_ & bitOf(event.type))) return EventDisposition::Pass;
+    EventDisposition disposition = EventDisposition::Pass;
     try {
-        return sink_->handleEvent(event);
+        disposition = sink_->handleEvent(event);
     } catch (...) {
         // The logic reports nothing; a fault in it must not stop the desktop.
-        return EventDisposition::Pass;
     }
+    if (afterEachEvent_) afterEachEvent_();
+    return disposition;
 }
 
 void XEventSource::dispatch(const xcb_generic_event_t& event) {
@@ -357,9 +363,15 @@ void XEventSource::onModifierState(std::uint8_t mods) {
     const bool typeDown = typeModifier_ && (mods_ & typeModifier_);
     if (typeWasDown && !typeDown) {
         keyGrabs_.releaseHeld();
-        // Held and let go without our grab firing: someone else had the key.
-        if (!armed_ && taken_ && enabled_) taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
+        // Held and let go without our grab firing: someone else had the key,
+        // or had it and let go of it (GNOME's overlay key set to ''), in
+        // which case a look takes it back.
+        if (!armed_ && taken_ && enabled_) {
+            taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
+            if (recheck_ && keyGrabs_.leftToXi2()) recheck_->changed();
+        }
         armed_ = false;
+        if (recheck_) recheck_->idle();
     } else if (typeDown && keyGrabs_.holding()) {
         // A state reached some other way (a latch, another keyboard): late,
         // but from now on.

@@ -9,10 +9,12 @@
 #include "platform/linux/common/window_accessibility.h"
 #include "platform/linux/shell/qt_application.h"
 #include "platform/linux/shell/shell_services.h"
+#include "platform/linux/x11/desktop_identity.h"
 #include "platform/linux/x11/qt_overlay.h"
 #include "platform/linux/x11/server_clock.h"
 #include "platform/linux/x11/stamped_notifications.h"
 #include "platform/linux/x11/super_key_watch.h"
+#include "platform/linux/x11/untypable_bindings.h"
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_desktop_feed.h"
 #include "platform/linux/x11/x_desktop_mirror.h"
@@ -33,6 +35,9 @@ public:
     ~XHost();
 
     Services services();
+    // Tells the person of key strings bound in `state` that cannot be typed
+    // back (UntypableBindings).
+    void follow(const SharedState& state) { untypable_.watch(state); }
     XEventSource& events() { return events_; }
     WindowAccessibility& accessibility() { return accessibility_; }
     const XDesktopMirror& mirror() const { return mirror_; }
@@ -55,8 +60,10 @@ private:
     ProcTable procTable_;
     SessionProcesses processes_;
     UsLayout layout_;
+    DesktopIdentity desktop_;
     SuperKeyWatch superKeyWatch_;
     XEventSource events_;
+    UntypableBindings untypable_;
     ServerClock clock_;
     StampedNotificationCenter notifications_;
     QtPreferences preferences_;
