@@ -14,7 +14,8 @@ bool mentions(std::string text, const char* what) {
 
 constexpr const char* kOtherModifier =
     "Or choose another type modifier: TypeKey in $XDG_CONFIG_HOME/com.glidera.Winhop.conf "
-    "(0 shift, 1 Super, 2 control, 3 alt), then start winhop again.";
+    "(Control or Alt, and give that role's own key another modifier; Shift cannot type), then "
+    "start winhop again.";
 
 }  // namespace
 
