@@ -15,7 +15,7 @@ SessionChoice chooseSession(const Environment& environment) {
         const auto desktop = environment("XDG_CURRENT_DESKTOP");
         const std::string name = set(desktop) ? *desktop + "'s Wayland session" : "This Wayland session";
         return {SessionChoice::Host::Unsupported,
-                name + " is not supported yet: winhop runs on X11 desktops. Log into an "
+                name + " is not supported yet: winhop runs on X11 desktops and on sway. Log into an "
                        "X11 session (on GNOME, \"GNOME on Xorg\"; on KDE, \"Plasma (X11)\") to use it."};
     }
     const auto display = environment("DISPLAY");
