@@ -1,5 +1,7 @@
 #include "platform/linux/sway/sway_binding_keeper.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdlib>
 
@@ -248,9 +250,15 @@ void SwayBindingKeeper::stop() {
     if (stopped_) return;
     if (commands_.isOpen()) removeAll();
     stopped_ = true;
-    // The unbinds are written to sway's socket, which sway reads even after
-    // we are gone. Without the command connection (or when writing to it
-    // just failed) only the guard can reach sway.
+    // sway drops a client whose socket has hung up before reading what it
+    // sent last, so the unbinds are waited for (at exit, never on the key
+    // path; a second at most). Without the command connection (or when
+    // writing to it just failed) only the guard can reach sway.
+    QElapsedTimer waited;
+    waited.start();
+    if (commands_.isOpen() && commands_.awaited() > 0) ++exitWaits_;
+    while (commands_.isOpen() && commands_.awaited() > 0 && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     if (commands_.isOpen()) {
         guard_.dismiss();
     } else {

@@ -79,7 +79,7 @@ public:
     const std::vector<std::string>& userChords() const { return userChords_; }
     bool configKnown() const { return config_.has_value(); }
     pid_t guardPid() const { return guard_.pid(); }
-    std::uint64_t waits() const { return guard_.waits(); }
+    std::uint64_t waits() const { return guard_.waits() + exitWaits_; }
     const std::vector<std::chrono::microseconds>& disarmTimes() const { return disarmTimes_; }
 
 private:
@@ -120,6 +120,7 @@ private:
     std::vector<std::chrono::microseconds> disarmTimes_;
     bool stopped_ = false;
     std::shared_ptr<int> token_ = std::make_shared<int>(0);  // expires with this
+    std::uint64_t exitWaits_ = 0;  // for the unbinds' replies, at exit
 };
 
 }  // namespace winhop::linux_host
