@@ -7,8 +7,8 @@ namespace winhop::linux_host {
 
 void SwayWindows::activate(WindowId window) {
     lastActivated_ = window;
-    // One switch raises, brings the application forward and raises again;
-    // sway focuses a focused window again at no cost, so each goes out.
+    // A first key's binding had sway focus the window already.
+    if (focusedBySway_ && focusedBySway_() == window) return;
     ++requests_;
     commands_.send(sway_ipc::RunCommand, sway_command::focus(window));
 }

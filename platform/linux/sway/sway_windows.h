@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "platform/linux/common/window_table.h"
 #include "platform/linux/sway/sway_ipc_client.h"
 
@@ -11,7 +14,10 @@ namespace winhop::linux_host {
 // command connection; its reply is never waited for.
 class SwayWindows : public WindowActions {
 public:
-    explicit SwayWindows(SwayIpcClient& commands) : commands_(commands) {}
+    // `focusedBySway` names the window sway has focused itself for the key
+    // being handled (a pre-programmed first key), if any.
+    SwayWindows(SwayIpcClient& commands, std::function<std::optional<WindowId>()> focusedBySway)
+        : commands_(commands), focusedBySway_(std::move(focusedBySway)) {}
 
     bool canActivate() override { return commands_.isOpen(); }
     void raise(WindowId window) override { activate(window); }
@@ -22,6 +28,7 @@ public:
 
 private:
     SwayIpcClient& commands_;
+    std::function<std::optional<WindowId>()> focusedBySway_;
     WindowId lastActivated_ = kNoWindow;
     std::uint64_t requests_ = 0;
 };
