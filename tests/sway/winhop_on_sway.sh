@@ -57,6 +57,9 @@ sway_step tap g
 sway_step up Shift_L
 sway_step up Super_L
 wait_said "$n" 'bound "G"'
+# Binding raises the window bound: what winhop sent is done before the test
+# moves the focus itself.
+wait_focused "$alpha_con"
 focus "$beta_con"
 sway_step down Super_L
 sway_step tap g
@@ -74,6 +77,7 @@ sway_step tap o
 sway_step up Shift_L
 sway_step up Super_L
 wait_said "$n" 'bound "IO"'
+wait_focused "$beta_con"
 focus "$alpha_con"
 sway_step down Super_L
 sway_step tap i
@@ -119,6 +123,7 @@ sway_step up Super_L
 wait_said "$n" 'bound "U"'
 grep 'bound "U"' "$HARNESS_DIR/winhop.err" | tail -n1 | grep -q beta ||
   fail "Super+Control+U bound $(grep 'bound "U"' "$HARNESS_DIR/winhop.err" | tail -n1), not beta under the pointer"
+wait_focused "$beta_con"
 focus "$alpha_con"
 sway_step down Super_L
 sway_step tap u
@@ -141,6 +146,7 @@ sway_step tap m
 sway_step up Shift_L
 sway_step up Super_L
 wait_said "$n" 'bound "M"'
+wait_focused "$gamma_con"
 focus "$alpha_con"
 sway_step down Super_L
 sway_step tap m
