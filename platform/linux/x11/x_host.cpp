@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
+
 #include <string>
 
 #include "keyboard/key_labels.h"
@@ -17,7 +19,9 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       mirror_(x.root()),
       feed_(x, mirror_),
       windows_(x, mirror_, log),
-      accessibility_(windows_, mirror_),
+      // The shell has opened the session bus already: no wait here.
+      browserTabs_(QDBusConnection::sessionBus(), mirror_, log),
+      accessibility_(windows_, mirror_, &browserTabs_.source()),
       // The session's programs were started on the display we are connected to.
       processes_(procTable_, windows_, mirror_,
                  DesktopSession::x11(x.displayName(), static_cast<unsigned>(::getuid()))),
@@ -39,7 +43,12 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       application_([&x] { return x.rootSize(); }),
       overlay_([&x] { return x.rootSize().second; }, [this] { return windows_.compositorRunning(); }) {
     overlay_.onShownChanged([this](bool shown) { events_.overlayShown(shown); });
+    // After the feed's own watcher: the mirror has the new frame by then.
+    x.addWatcher([this](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) browserTabs_.somethingMoved();
+    });
     feed_.start();
+    browserTabs_.start();
     events_.settle();
 }
 
