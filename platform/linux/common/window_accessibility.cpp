@@ -63,6 +63,11 @@ std::optional<WindowId> WindowAccessibility::windowOf(const Element& element) co
     return window;
 }
 
+bool WindowAccessibility::namesTab(const Element& element) {
+    const auto ref = element ? elementFromKey(element.key()) : std::nullopt;
+    return ref && ref->kind == ElementKind::Tab;
+}
+
 ElementRef WindowAccessibility::applicationOf(WindowId window) {
     if (const WindowOwner* known = windows_.owner(window)) {
         const WindowOwner& owner = *known;

@@ -45,6 +45,8 @@ public:
     std::optional<WindowId> liveWindow(const Element& element) const;
     // That window, or for a live tab the window it was found in.
     std::optional<WindowId> windowOf(const Element& element) const;
+    // The handle names a browser tab, live or dead.
+    static bool namesTab(const Element& element);
     const WindowTable& windows() const { return windows_; }
     std::size_t liveHandles() const { return *liveHandles_; }
 
