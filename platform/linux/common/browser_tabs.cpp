@@ -17,6 +17,7 @@ BrowserTabs::BrowserTabs(QDBusConnection session, const WindowTable& windows, co
           windows, [this](Pid pid) { return processes_.name(pid); },
           [this](Pid pid) { return cache_.hasApplication(pid); },
           [this](const std::string& line) { log_.warn(line); }) {
+    bus_.setNote([this](std::string line) { log_.note(line); });
     advise_.setInterval(kAdviseEveryMs);
     QObject::connect(&advise_, &QTimer::timeout, [this] { adviseNowAndThen(); });
 }

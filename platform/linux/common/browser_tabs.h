@@ -20,8 +20,9 @@ namespace winhop::linux_host {
 // when it is off) and the tab cache over it, as the tab source of the host's
 // accessibility emulation, told when a browser's window moves. What the
 // person must know of it goes to the host's log, each thing once: that
-// accessibility was turned on and what that means, that the bus is missing
-// or lost, that a Chromium must be restarted.
+// accessibility was turned on and what that means (a note: not with
+// --quiet), that the bus is missing or lost, that a Chromium must be
+// restarted (warnings).
 class BrowserTabs {
 public:
     BrowserTabs(QDBusConnection session, const WindowTable& windows, const HostLog& log);
