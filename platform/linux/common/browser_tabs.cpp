@@ -4,6 +4,8 @@ namespace winhop::linux_host {
 namespace {
 
 constexpr int kAdviseEveryMs = 1000;
+// Long enough for a Chromium to come onto the bus and the advice's grace.
+constexpr qint64 kAdviseForMs = ChromiumAdvice::kGraceMs + 3 * kAdviseEveryMs;
 
 }  // namespace
 
@@ -18,6 +20,8 @@ BrowserTabs::BrowserTabs(QDBusConnection session, const WindowTable& windows, co
           [this](Pid pid) { return cache_.hasApplication(pid); },
           [this](const std::string& line) { log_.warn(line); }) {
     bus_.setNote([this](std::string line) { log_.note(line); });
+    // The cache tells every change, its (re)connection to the bus among them.
+    cache_.setChangeListener([this] { busMayHaveChanged(); });
     advise_.setInterval(kAdviseEveryMs);
     QObject::connect(&advise_, &QTimer::timeout, [this] { adviseNowAndThen(); });
 }
@@ -25,12 +29,19 @@ BrowserTabs::BrowserTabs(QDBusConnection session, const WindowTable& windows, co
 void BrowserTabs::start() {
     clock_.start();
     bus_.start();
+}
+
+void BrowserTabs::busMayHaveChanged() {
+    const auto connection = bus_.connection();
+    if (!connection || connection->name() == advisedFor_ || chromium_.said()) return;
+    advisedFor_ = connection->name();
+    connectedAt_ = clock_.elapsed();
     advise_.start();
 }
 
 void BrowserTabs::adviseNowAndThen() {
     chromium_.check(bus_.connected(), clock_.elapsed());
-    if (chromium_.said()) advise_.stop();
+    if (chromium_.said() || clock_.elapsed() - connectedAt_ > kAdviseForMs) advise_.stop();
 }
 
 }  // namespace winhop::linux_host

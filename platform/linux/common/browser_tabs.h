@@ -35,6 +35,7 @@ public:
     const atspi::TabCache& cache() const { return cache_; }
 
 private:
+    void busMayHaveChanged();
     void adviseNowAndThen();
 
     const HostLog& log_;
@@ -44,8 +45,13 @@ private:
     atspi::AtspiTabSource source_;
     BrowserFrameWatch frames_;
     ChromiumAdvice chromium_;
+    // A Chromium that is off the bus was running before accessibility came
+    // on: it is looked for in the first seconds of each connection to the
+    // bus, never after (winhop would wake for it for good).
     QTimer advise_;
     QElapsedTimer clock_;
+    QString advisedFor_;  // the connection looked at last
+    qint64 connectedAt_ = 0;
 };
 
 }  // namespace winhop::linux_host
