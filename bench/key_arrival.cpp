@@ -5,8 +5,12 @@
 // after it, so the figure shows how long the keyboard was held.
 //
 //   key_arrival [--samples N] [--settle-ms MS] [--timeout-ms MS]
-//               [--measure NAME] [--variant NAME] [--go-file PATH] TOKEN...
+//               [--measure NAME] [--variant NAME] [--go-file PATH]
+//               [--grab] TOKEN...
 //
+// With --grab it maps no window: it grabs each awaited key (without
+// modifiers) on the root window, so that the focus stays where it is (on a
+// browser, say) and the key still comes to the tool wherever it is focused.
 // With --go-file it says "client ready" once its window has the focus and
 // starts only when PATH exists, so that something can be set going first.
 // TOKENs, in order: +CODE presses a keycode, -CODE releases it, "t" starts
@@ -77,6 +81,19 @@ xcb_window_t openClient(const bench::X& client, const bench::X& input) {
     std::exit(1);
 }
 
+// The awaited keys, with no modifier held, come to us whatever has the focus.
+void grabAwaited(const bench::X& client, const std::vector<Token>& tokens) {
+    for (const auto& t : tokens) {
+        if (t.kind != Token::Await) continue;
+        const auto cookie = xcb_grab_key_checked(client.c, 1, client.root, 0, t.code, XCB_GRAB_MODE_ASYNC,
+                                                 XCB_GRAB_MODE_ASYNC);
+        if (bench::Ptr<xcb_generic_error_t> error{xcb_request_check(client.c, cookie)}) {
+            std::fprintf(stderr, "key_arrival: keycode %u is grabbed by another program\n", t.code);
+            std::exit(1);
+        }
+    }
+}
+
 bool awaitPress(const bench::X& client, std::uint8_t code, int timeoutMs, bench::Clock::time_point& when) {
     const auto deadline = bench::Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (auto e = client.nextEvent(deadline)) {
@@ -94,6 +111,7 @@ int main(int argc, char** argv) {
     int samples = 300, settleMs = 20, timeoutMs = 3000;
     std::string measure = "key arrival", variant = "-";
     std::string goFile;
+    bool grab = false;
     std::vector<Token> tokens;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -103,6 +121,7 @@ int main(int argc, char** argv) {
         else if (a == "--measure" && i + 1 < argc) measure = argv[++i];
         else if (a == "--variant" && i + 1 < argc) variant = argv[++i];
         else if (a == "--go-file" && i + 1 < argc) goFile = argv[++i];
+        else if (a == "--grab") grab = true;
         else {
             Token t{};
             if (!parse(a, t)) {
@@ -121,7 +140,8 @@ int main(int argc, char** argv) {
 
     bench::X client;  // the window that receives keys
     bench::X input;   // injects them
-    openClient(client, input);
+    if (grab) grabAwaited(client, tokens);
+    else openClient(client, input);
     if (!goFile.empty()) {
         std::fprintf(stderr, "client ready\n");
         while (access(goFile.c_str(), F_OK) != 0) bench::sleepMs(1);

@@ -4,14 +4,17 @@
 #
 #   browser_require NAME...   skips the test (77) unless each browser is
 #       installed (firefox, chromium)
-#   browser_desktop_start [desktop_start options]   the desktop, then the
-#       accessibility bus (org.a11y.Bus) started and IsEnabled set; exports
-#       A11Y_BUS_ADDRESS
+#   browser_desktop_start [--accessibility-off] [desktop_start options]   the
+#       desktop, then the accessibility bus (org.a11y.Bus) started and
+#       IsEnabled set (left off with --accessibility-off, for winhop to turn
+#       on); exports A11Y_BUS_ADDRESS
+#   a11y_enabled   whether org.a11y.Status says IsEnabled
 #   make_pages N   N local pages $HARNESS_DIR/pages/tabI.html titled "Tab I"
 #       (I = 1..N); their file:// addresses in PAGE_URLS
 #   start_firefox URL...   Firefox ESR as a new instance on a fresh profile;
 #       FIREFOX_PID, FIREFOX_WINDOW once its window is managed and named
 #   start_chromium URL...   the same for Chromium; CHROMIUM_PID, CHROMIUM_WINDOW
+#       (its profile in $CHROMIUM_PROFILE when set)
 #   stop_browser PID   ends the browser's whole process group, politely first
 #   window_of_pid PID   the managed client window whose _NET_WM_PID is PID
 #
@@ -42,6 +45,8 @@ browser_require() {
 }
 
 browser_desktop_start() {
+  local enable=1
+  if [ "${1:-}" = --accessibility-off ]; then enable=; shift; fi
   desktop_start "$@"
   # Browsers first, while the desktop they talk to is still there.
   trap 'stop_all_browsers; desktop_stop' EXIT
@@ -53,9 +58,11 @@ browser_desktop_start() {
   # The session bus starts at-spi-bus-launcher on this call; IsEnabled must
   # be on before a browser starts: Chromium never appears if it was not.
   harness_wait "the accessibility bus" eval "a11y_address >/dev/null"
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-    variant:boolean:true >/dev/null || fail "could not turn accessibility on"
+  if [ -n "$enable" ]; then
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+      org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+      variant:boolean:true >/dev/null || fail "could not turn accessibility on"
+  fi
   A11Y_BUS_ADDRESS=$(a11y_address)
   export A11Y_BUS_ADDRESS
   # The launcher outlives a killed session bus for a moment; stopped with
@@ -65,6 +72,12 @@ browser_desktop_start() {
     /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus |
     awk '{print $NF}')
   [ -n "$launcher" ] && harness_track "$launcher"
+}
+
+a11y_enabled() {
+  dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Get string:org.a11y.Status string:IsEnabled 2>/dev/null |
+    grep -q true
 }
 
 a11y_address() {
@@ -147,7 +160,7 @@ start_firefox() {
 start_chromium() {
   local program
   program=$(browser_program chromium) || skip "chromium is not installed"
-  local flags=(--user-data-dir="$HARNESS_DIR/chromium-profile" --no-first-run --password-store=basic
+  local flags=(--user-data-dir="${CHROMIUM_PROFILE:-$HARNESS_DIR/chromium-profile}" --no-first-run --password-store=basic
     --disable-features=NativeNotifications --disable-background-networking
     --disable-component-update --disable-sync --disable-quic --disable-gpu)
   # Chromium will not start as root inside its sandbox.

@@ -1,6 +1,12 @@
 # The checks both browser suites run on one browser, through tab_probe:
 # source after browser_harness.sh, start the browser, then
-#   probe_start; tab_suite NAME PID WINDOW
+#   probe_start; tab_suite NAME PID WINDOW COUNT FIRST_TITLE
+# which is, in this order (others' checks may go between them):
+#   tab_suite_live NAME PID WINDOW COUNT FIRST_TITLE   everything with the
+#       browser running; leaves tab "t" bound, COUNT - 1 tabs open
+#   tab_suite_stopped NAME PID WINDOW [HOOK...]   the browser SIGSTOPped, HOOK
+#       run while it is, then let go on
+#   tab_suite_quit NAME PID   the browser quits
 # Every wait polls with a deadline; timings are printed, never gated on,
 # but for the one bound that says a stopped browser stalled the loop.
 
@@ -39,6 +45,12 @@ tab_box_in_window() {
 index_is() { probe index "$1"; [ "$REPLY" = "index $2" ]; }
 
 tab_suite() {
+  tab_suite_live "$@"
+  tab_suite_stopped "$1" "$2" "$3"
+  tab_suite_quit "$1" "$2"
+}
+
+tab_suite_live() {
   local name=$1 pid=$2 window=$3 count=$4 first_title=$5
 
   probe wait-strip "$pid" 30000
@@ -117,7 +129,11 @@ tab_suite() {
   probe bench-select t 100 2000
   echo "measure: $name selection until the selected event, ms: median p90 max got = ${REPLY#selections }"
   probe stall
+}
 
+tab_suite_stopped() {
+  local name=$1 pid=$2 window=$3
+  shift 3
   # A stopped browser: its calls time out, the loop goes on.
   kill -STOP "$pid"
   probe select t 1500
@@ -125,6 +141,7 @@ tab_suite() {
   probe wait-alive t no 1500
   probe stall
   local stall=${REPLY#stall }
+  [ $# -gt 0 ] && "$@"
   kill -CONT "$pid"
   echo "measure: $name the loop's longest stall with the browser stopped: $stall ms"
   awk -v s="$stall" 'BEGIN { exit !(s < 200) }' ||
@@ -132,7 +149,10 @@ tab_suite() {
   probe select-index t 1 5000
   [[ $REPLY == selected* ]] || fail "$name: no selection after the browser went on: $REPLY"
   pass "$name: stopped, the browser never held the loop more than $stall ms; going on, it selects again"
+}
 
+tab_suite_quit() {
+  local name=$1 pid=$2
   # The browser quits: its tabs die, the service goes on.
   stop_browser "$pid"
   probe wait-alive t no 10000

@@ -29,7 +29,9 @@ grep -qx 'winhop: TypeKey = "3" in .*com.glidera.Winhop.conf is Alt, which SetKe
   fail "no line for the refused key: $(cat "$err")"
 grep -qx 'winhop: ready; hold Super and type a key string; Super+Shift binds the focused window, Super+Control the window under the pointer' "$err" ||
   fail "unexpected ready line: $(cat "$err")"
-[ "$(wc -l <"$err")" = 2 ] || fail "more than the refusal and the ready line: $(cat "$err")"
+# (Turning accessibility on for browser tabs, said once, may come too.)
+[ "$(grep -vc '^winhop: turned accessibility on' "$err")" = 2 ] ||
+  fail "more than the refusal and the ready line: $(cat "$err")"
 stop_winhop
 pass "a refused key is named with its value; the ready line names the modifiers in use"
 

@@ -20,7 +20,9 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
       feed_(x, mirror_),
       traySelection_(x),
       windows_(x, mirror_, log),
-      accessibility_(windows_, mirror_),
+      // The shell has opened the session bus already: no wait here.
+      browserTabs_(QDBusConnection::sessionBus(), mirror_, log),
+      accessibility_(windows_, mirror_, &browserTabs_.source()),
       // The session's programs were started on the display we are connected to.
       processes_(procTable_, windows_, mirror_,
                  DesktopSession::x11(x.displayName(), static_cast<unsigned>(::getuid()))),
@@ -62,7 +64,12 @@ XHost::XHost(XConnection& x, ShellServices& shell, const HostLog& log)
         desktop_.windowManagerRead();
         events_.windowManagerChanged();
     });
+    // After the feed's own watcher: the mirror has the new frame by then.
+    x.addWatcher([this](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) browserTabs_.somethingMoved();
+    });
     feed_.start();
+    browserTabs_.start();
     traySelection_.start();
     shell.followXEmbedTray(traySelection_);
     events_.settle();

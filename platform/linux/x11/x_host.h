@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services.h"
+#include "platform/linux/common/browser_tabs.h"
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/common/proc_table.h"
 #include "platform/linux/common/qt_preferences.h"
@@ -56,6 +57,7 @@ private:
     XDesktopFeed feed_;
     XTraySelection traySelection_;
     XWindows windows_;
+    BrowserTabs browserTabs_;
     WindowAccessibility accessibility_;
     ProcTable procTable_;
     SessionProcesses processes_;

@@ -10,6 +10,7 @@
 
 #include "platform/linux/common/atspi/atspi_bus.h"
 #include "platform/linux/common/atspi/atspi_names.h"
+#include "platform/linux/common/atspi/atspi_tab_source.h"
 #include "platform/linux/common/atspi/tab_cache.h"
 #include "tests/linux/atspi/fake_accessibility.h"
 #include "tests/linux/atspi/test_bus.h"
@@ -189,6 +190,49 @@ TEST_F(TabCacheTest, MovedTabIsFollowedClosedAndQuitTabsDie) {
     ASSERT_TRUE(waitUntil([&] { return (other = cache_->selectedTab(kPid, hint())) && other->tab == "/t1"; }));
     b.disconnect();  // the browser quits
     EXPECT_TRUE(waitUntil([&] { return !cache_->alive(*other) && !cache_->hasTabStrip(kPid); }));
+}
+
+// The host's tab source: one slot per tab while the host holds it, the
+// tab followed meanwhile and let go after.
+TEST_F(TabCacheTest, TheTabSourceKeepsATabInOneSlotWhileItIsHeld) {
+    FakeBrowser& b = browser();
+    b.addWindow(kWindow, "Window", 3, {"switch"});
+    start();
+    ASSERT_TRUE(bindWhenRead());
+    AtspiTabSource source(*cache_);
+    const TabWindow window{7, kWindow, "Window"};
+    std::optional<HeldTab> held = source.selectedTab(kPid, window);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(source.selectedTab(kPid, window)->slot, held->slot);
+    EXPECT_EQ(source.tabExtents(held->slot), (Box{10, 20, 100, 40}));
+    EXPECT_EQ(source.pid(held->slot), kPid);
+    EXPECT_EQ(source.window(held->slot), 7u);
+
+    FakeNode moved = *b.node("/t0");
+    b.remove("/t0");
+    moved.path = "/t0moved";
+    b.add(moved);
+    b.node("/p0")->relations[kRelationLabelledBy] = {"/t0moved"};
+    b.emitEvent("/s", kObjectEvents, "ChildrenChanged", QStringLiteral("add"), 2);
+    const std::string bus = b.busName().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const FollowedTab* t : cache_->model().followedIn(bus, "/f")) {
+            if (t->current == "/t0moved") return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(source.selectedTab(kPid, window)->slot, held->slot);
+    EXPECT_TRUE(source.alive(held->slot));
+    source.select(held->slot);
+    EXPECT_TRUE(waitUntil([&] {
+        return std::find(b.calls.begin(), b.calls.end(), "DoAction /t0moved") != b.calls.end();
+    }));
+
+    const TabSlot slot = held->slot;
+    held.reset();
+    EXPECT_EQ(source.heldTabs(), 0u);
+    EXPECT_FALSE(source.alive(slot));
+    EXPECT_TRUE(cache_->model().followedIn(bus, "/f").empty());
 }
 
 // One browser answering garbage and one answering nothing cost a line each,

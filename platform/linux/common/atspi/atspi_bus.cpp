@@ -72,10 +72,15 @@ void AtspiBus::enable() {
                 return;
             }
             enabledHere_ = true;
-            warnOnce("enabled",
-                     "turned accessibility on (org.a11y.Status IsEnabled) so that browser tabs can "
-                     "be bound; it stays on for this user. Applications started from now on show "
-                     "their tabs; a Chromium already running must be restarted");
+            // Not a fault: the person's to know, once.
+            if (!said_.insert("enabled").second) return;
+            const std::string line =
+                "turned accessibility on (org.a11y.Status IsEnabled) so that browser tabs can be "
+                "bound; it stays on for this user. Browsers started from now on show their tabs, a "
+                "Firefox already running once one of its windows has the focus; a Chromium already "
+                "running must be restarted";
+            if (note_) note_(line);
+            else if (warn_) warn_(line);
         });
     });
 }

@@ -38,6 +38,10 @@ public:
     // Whether this run turned accessibility on.
     bool enabledHere() const { return enabledHere_; }
 
+    // What the person should know that is no fault (accessibility turned
+    // on) goes here when set, else through `warn`.
+    void setNote(Warn note) { note_ = std::move(note); }
+
     void onConnected(std::function<void(QDBusConnection)> callback) {
         connected_ = std::move(callback);
     }
@@ -60,6 +64,7 @@ private:
 
     QDBusConnection session_;
     Warn warn_;
+    Warn note_;
     std::optional<QDBusConnection> connection_;
     QString connectionName_;
     int connections_ = 0;

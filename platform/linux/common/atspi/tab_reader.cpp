@@ -36,6 +36,7 @@ TabReader::TabReader(AsyncCalls& calls, TabModel& model, Warn warn, QObject* par
 void TabReader::clear() {
     work_.clear();
     searches_.clear();
+    waitingForActions_.clear();
 }
 
 void TabReader::warnOnce(const std::string& kind, const std::string& line) {
@@ -362,13 +363,17 @@ void TabReader::follow(const FollowedTab& tab) {
 }
 
 void TabReader::learnActions(const std::string& bus, const std::string& tab, std::function<void()> then) {
-    work_.request(key("actions", bus), [this, bus, tab, then](Coalescer::Done done) {
+    // Kept apart from the work: a later request (a tab read, with nothing
+    // to run after) takes the work's place in the coalescer, and must not
+    // take a waiting selection with it.
+    if (then) waitingForActions_[bus].push_back(std::move(then));
+    work_.request(key("actions", bus), [this, bus, tab](Coalescer::Done done) {
         const ObjectRef object{bus, tab};
         QPointer<TabReader> self(this);
-        // `then` runs once every answer is in or failed (the last copy of
-        // this token gone), learnt or not.
+        // What waits runs once every answer is in or failed (the last copy
+        // of this token gone), learnt or not.
         auto names = std::make_shared<std::optional<std::vector<std::string>>>();
-        auto decide = std::shared_ptr<void>(nullptr, [self, bus, names, then](void*) {
+        auto decide = std::shared_ptr<void>(nullptr, [self, bus, names](void*) {
             if (!self) return;
             Application* app = self->model_.application(bus);
             if (app && *names) {
@@ -380,7 +385,9 @@ void TabReader::learnActions(const std::string& bus, const std::string& tab, std
                 }
                 app->tabAction = chosen;
             }
-            if (then) QTimer::singleShot(0, self, then);
+            auto waiting = self->waitingForActions_.extract(bus);
+            if (waiting.empty()) return;
+            for (auto& run : waiting.mapped()) QTimer::singleShot(0, self, std::move(run));
         });
         calls_.send(propertyGet(object, kAction, "NActions"),
                     [this, object, names, decide, done](const QDBusMessage& reply) {
@@ -392,7 +399,12 @@ void TabReader::learnActions(const std::string& bus, const std::string& tab, std
                             QDBusMessage name = methodCall(object, kAction, "GetName");
                             name << static_cast<int>(i);
                             calls_.send(name, [names, i, decide, done](const QDBusMessage& nameReply) {
-                                (**names)[i] = readString(nameReply).value_or("");
+                                // A tab that went meanwhile teaches nothing: a
+                                // later one is asked, rather than the strip's
+                                // Selection used for good.
+                                const auto read = readString(nameReply);
+                                if (!read) names->reset();
+                                if (*names) (**names)[i] = *read;
                             });
                         }
                     });

@@ -75,6 +75,8 @@ private:
     std::function<void()> changed_;
     std::unordered_set<std::string> said_;
     std::unordered_map<std::string, int> searches_;  // retries so far, per read
+    // Per application, what runs once its tab action is learnt.
+    std::unordered_map<std::string, std::vector<std::function<void()>>> waitingForActions_;
 };
 
 }  // namespace winhop::linux_host::atspi
