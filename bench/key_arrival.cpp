@@ -5,9 +5,12 @@
 // after it, so the figure shows how long the keyboard was held.
 //
 //   key_arrival [--samples N] [--settle-ms MS] [--timeout-ms MS]
-//               [--measure NAME] [--go-file PATH] [--variant NAME [--display D]] TOKEN...
+//               [--measure NAME] [--go-file PATH] [--grab] [--variant NAME [--display D]] TOKEN...
 //               [--variant NAME [--display D] TOKEN...]...
 //
+// With --grab it maps no window: it grabs each awaited key (without
+// modifiers) on the root window, so that the focus stays where it is (on a
+// browser, say) and the key still comes to the tool wherever it is focused.
 // With --go-file it says "client ready" once its window has the focus and
 // starts only when PATH exists, so that something can be set going first.
 // TOKENs, in order: +CODE presses a keycode, -CODE releases it, "t" starts
@@ -91,6 +94,19 @@ xcb_window_t openClient(const bench::X& client, const bench::X& input, const cha
     }
     std::fprintf(stderr, "key_arrival: our window never got the focus\n");
     std::exit(1);
+}
+
+// The awaited keys, with no modifier held, come to us whatever has the focus.
+void grabAwaited(const bench::X& client, const std::vector<Token>& tokens) {
+    for (const auto& t : tokens) {
+        if (t.kind != Token::Await) continue;
+        const auto cookie = xcb_grab_key_checked(client.c, 1, client.root, 0, t.code, XCB_GRAB_MODE_ASYNC,
+                                                 XCB_GRAB_MODE_ASYNC);
+        if (bench::Ptr<xcb_generic_error_t> error{xcb_request_check(client.c, cookie)}) {
+            std::fprintf(stderr, "key_arrival: keycode %u is grabbed by another program\n", t.code);
+            std::exit(1);
+        }
+    }
 }
 
 bool awaitPress(const bench::X& client, std::uint8_t code, int timeoutMs, bench::Clock::time_point& when) {
@@ -180,6 +196,7 @@ int main(int argc, char** argv) {
     int samples = 300, settleMs = 20, timeoutMs = 3000;
     std::string measure = "key arrival";
     std::string goFile;
+    bool grab = false;
     struct Variant {
         std::string name = "-";
         std::string display;  // empty: $DISPLAY
@@ -200,6 +217,7 @@ int main(int argc, char** argv) {
             variants.back().display = argv[++i];
         }
         else if (a == "--go-file" && i + 1 < argc) goFile = argv[++i];
+        else if (a == "--grab") grab = true;
         else {
             Token t{};
             if (!parse(a, t)) {
@@ -220,8 +238,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Per desktop: the window that receives keys, and a connection that
-    // injects them.
+    // Per desktop: the window that receives keys (or, with --grab, the
+    // grabs that bring them), and a connection that injects them.
     struct Desktop {
         std::unique_ptr<bench::X> client, input;
         std::unique_ptr<WindowWatch> windows;
@@ -233,7 +251,10 @@ int main(int argc, char** argv) {
         const char* display = v.display.empty() ? nullptr : v.display.c_str();
         d.client = std::make_unique<bench::X>(display);
         d.input = std::make_unique<bench::X>(display);
-        openClient(*d.client, *d.input, display);
+        if (!grab) openClient(*d.client, *d.input, display);
+    }
+    if (grab) {
+        for (const Variant& v : variants) grabAwaited(*desktops[v.display].client, v.tokens);
     }
     for (const Variant& v : variants)
         for (const auto& t : v.tokens)

@@ -17,6 +17,10 @@ harness_wait "the minimal switcher's grabs" grep -q '^ready' "$HARNESS_DIR/minim
 
 "$tools/key_arrival" --samples 2 --settle-ms 5 +53 =53 -53 >"$HARNESS_DIR/keys.out"
 [ "$(grep -c '^sample' "$HARNESS_DIR/keys.out")" = 2 ] || fail "key_arrival gave $(cat "$HARNESS_DIR/keys.out")"
+# By its grab, the focus left where it is.
+"$tools/key_arrival" --grab --samples 2 --settle-ms 5 +53 =53 -53 >"$HARNESS_DIR/grabbed.out"
+[ "$(grep -c '^sample' "$HARNESS_DIR/grabbed.out")" = 2 ] ||
+  fail "key_arrival --grab gave $(cat "$HARNESS_DIR/grabbed.out")"
 
 "$tools/window_filler" 5 >"$HARNESS_DIR/filler.out" &
 harness_track $!

@@ -4,7 +4,9 @@
 //    checked against a reference reading of the code: strtol's decimal
 //    integer at the start of the text, clamped to 32 bits;
 //  - (with Qt) as the bytes of the INI file the Linux host reads, the masks
-//    then checked against the same reference reading of what it returned.
+//    then checked against the same reference reading of what it returned,
+//    and what it returned checked to be usable whatever the file holds: four
+//    different modifiers, Shift never the type modifier.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cerrno>
@@ -99,6 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         winhop::linux_host::QtPreferences store(path);
         checkMasks(store);
+        bool used[4] = {};
+        for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+            const auto code = store.copyAppValue(kKeys[i]);
+            const auto* number = code ? std::get_if<std::int32_t>(&*code) : nullptr;
+            if (!number || *number < 0 || *number > 3 || used[*number]) std::abort();
+            if (i == 0 && *number == winhop::linux_host::kShiftCode) std::abort();
+            used[*number] = true;
+        }
         return 0;
     }
 #else

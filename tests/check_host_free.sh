@@ -26,7 +26,7 @@ logic=$(sources app window_access keyboard overlay | wc -l)
 
 # What every Linux host shares speaks to no display system of its own.
 display_headers='^(xcb/|X11/|wayland-|xkbcommon/xkbcommon-x11)'
-host_folders='^platform/linux/(x11|sway|kwin|gnome)/'
+host_folders='^platform/linux/(x11|sway|wayland|kwin|gnome)/'
 while IFS= read -r file; do
   while IFS= read -r line; do
     header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
@@ -37,5 +37,14 @@ while IFS= read -r file; do
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(sources platform/linux/common platform/linux/shell)
 shared=$(sources platform/linux/common platform/linux/shell | wc -l)
+
+# The layer-shell surfaces every wlroots-style compositor host shares speak
+# Wayland alone: no X, even through Qt's xcb platform.
+while IFS= read -r file; do
+  if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](xcb/|X11/|xkbcommon/xkbcommon-x11|QtGui/qpa/|platform/linux/x11/)' "$file" >&2; then
+    echo "$file: includes X in the Wayland layer surfaces" >&2
+    status=1
+  fi
+done < <(sources platform/linux/wayland)
 [ $status -eq 0 ] && echo "logic is host-free: $logic files checked; the shared Linux host speaks no display system: $shared files checked"
 exit $status

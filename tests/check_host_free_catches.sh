@@ -18,10 +18,17 @@ done
 rm "$tree/overlay/leaky.h"
 for folder in common shell; do
   for header in '<xcb/xcb.h>' '<X11/Xlib.h>' '<wayland-client.h>' '"platform/linux/x11/x_connection.h"' \
-                '"platform/linux/sway/sway_ipc_client.h"'; do
+                '"platform/linux/sway/sway_ipc_client.h"' '"platform/linux/wayland/layer_surface.h"'; do
     printf '#include %s\n' "$header" > "$tree/platform/linux/$folder/leaky.cpp"
     if "$check" "$tree" 2>/dev/null >/dev/null; then echo "missed $header in $folder/"; exit 1; fi
   done
   rm "$tree/platform/linux/$folder/leaky.cpp"
+done
+mkdir -p "$tree/platform/linux/wayland"
+printf '#include <wayland-client.h>\n#include <QImage>\n' > "$tree/platform/linux/wayland/fine.cpp"
+"$check" "$tree" >/dev/null || { echo "a clean Wayland layer was rejected"; exit 1; }
+for header in '<xcb/xcb.h>' '<X11/Xlib.h>' '"platform/linux/x11/x_connection.h"'; do
+  printf '#include %s\n' "$header" > "$tree/platform/linux/wayland/leaky.cpp"
+  if "$check" "$tree" 2>/dev/null >/dev/null; then echo "missed $header in wayland/"; exit 1; fi
 done
 echo "the check catches host headers"

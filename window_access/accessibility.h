@@ -37,6 +37,10 @@ public:
     // "AXPress" or "AXRaise"; true when the action was performed.
     virtual bool performAction(const Element& element, std::string_view action) = 0;
     virtual std::optional<Pid> pid(const Element& element) = 0;
+    // Whether the element's window belongs to a browser: an application whose
+    // selected tab can be a target. Which applications those are is the
+    // host's to know (the tab strips it can reach).
+    virtual bool belongsToBrowser(const Element& element) = 0;
 };
 
 }  // namespace winhop

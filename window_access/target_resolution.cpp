@@ -5,15 +5,6 @@
 namespace winhop {
 namespace {
 
-bool belongsToSafari(Context c, const Element& element) {
-    auto pid = c.host.accessibility.pid(element);
-    if (!pid) return false;
-    auto process = c.host.processes.processForPid(*pid);
-    if (!process) return false;
-    auto name = c.host.processes.copyProcessName(*process);
-    return name && *name == kSafariProcessName;
-}
-
 // The first "selected tab" of the first group child that has one.
 Element selectedTabIn(Accessibility& ax, const Element& window) {
     auto children = copyAttribute<std::vector<Element>>(ax, window, kAXChildren);
@@ -57,7 +48,7 @@ Element windowUnderMouse(Context c) {
 Element getFrontMostApp(Context c, int safariTab, int underMouse) {
     Element start = underMouse ? windowUnderMouse(c) : windowFront(c);
     if (!start || !safariTab) return start;
-    if (!belongsToSafari(c, start)) return {};
+    if (!c.host.accessibility.belongsToBrowser(start)) return {};
     return selectedTabIn(c.host.accessibility, start);
 }
 

@@ -4,9 +4,6 @@
 
 namespace winhop {
 
-// The name the browser's process must have for its selected tab to be a target.
-inline constexpr std::u16string_view kSafariProcessName = u"Safari";
-
 // The focused window, else the focused application, else none.
 Element windowFront(Context c);
 // The window under the pointer, else the element under the pointer, else none
@@ -14,7 +11,8 @@ Element windowFront(Context c);
 Element windowUnderMouse(Context c);
 // The target: the start element (under the pointer when `underMouse`, else the
 // focused window), or with `safariTab` the selected tab button of that window
-// when it is the browser's. None when there is no such target.
+// when it belongs to a browser (Accessibility::belongsToBrowser). None when
+// there is no such target.
 Element getFrontMostApp(Context c, int safariTab, int underMouse);
 
 // These leave their outputs untouched when the element is none or the value

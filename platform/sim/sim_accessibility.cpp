@@ -94,6 +94,17 @@ std::optional<Pid> SimAccessibility::pid(const Element& handle) {
     return p->pid;
 }
 
+// Through the same questions the logic would ask, so that a pid or a process
+// name that cannot be read makes no browser, as ever.
+bool SimAccessibility::belongsToBrowser(const Element& handle) {
+    const auto owner = pid(handle);
+    if (!owner) return false;
+    const auto process = processForPid(*owner);
+    if (!process) return false;
+    const auto name = copyProcessName(*process);
+    return name && *name == kSafariProcessName;
+}
+
 const SimProcess* SimAccessibility::processOf(ProcessSerialNumber psn) const {
     if (psn.high != 1) return nullptr;
     return desktop_.processWithPid(static_cast<Pid>(psn.low));

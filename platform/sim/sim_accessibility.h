@@ -7,6 +7,9 @@
 
 namespace winhop::sim {
 
+// The one browser of the simulated desktop: the process of this name.
+inline constexpr std::u16string_view kSafariProcessName = u"Safari";
+
 // The accessibility and process services of the simulated desktop.
 class SimAccessibility : public Accessibility, public Processes {
 public:
@@ -20,6 +23,8 @@ public:
                                                  float y) override;
     bool performAction(const Element& element, std::string_view action) override;
     std::optional<Pid> pid(const Element& element) override;
+    // The element's process is named exactly kSafariProcessName.
+    bool belongsToBrowser(const Element& element) override;
 
     std::optional<ProcessSerialNumber> nextProcess(ProcessSerialNumber previous) override;
     std::optional<std::u16string> copyProcessName(ProcessSerialNumber process) override;

@@ -2,85 +2,58 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "keyboard/modifier_flags.h"
 
 namespace winhop::cli {
 namespace {
 
-using Problem = PreferenceReading::Problem;
+using linux_host::PreferencesFile;
+using linux_host::PreferencesFileState;
 
-// The file's values, as the store hands them out; it records any write.
-class Store : public PreferencesStore {
-public:
-    std::map<std::string, PreferenceValue, std::less<>> values;
-    bool written = false;
-    std::optional<PreferenceValue> copyAppValue(std::string_view key) override {
-        const auto it = values.find(key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
+// A file holding `values` (none: the key is not there) for the four keys.
+PreferencesFile fileWith(std::array<std::optional<std::string>, 4> values,
+                         PreferencesFileState state = PreferencesFileState::Fine) {
+    PreferencesFile file;
+    file.path = "/p.conf";
+    file.state = state;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
+        file.roles[i].present = true;
+        file.roles[i].text = file.roles[i].written = *values[i];
     }
-    void setAppValue(std::string_view, std::int32_t) override { written = true; }
-    bool synchronize() override { return written = true; }
-    bool preferencesFileExists() override { return true; }
-};
-
-struct Case {
-    const char* name;
-    std::optional<PreferenceValue> stored;
-    std::uint64_t mask;
-    Problem problem;
-};
-
-class TypeKeyReading : public ::testing::TestWithParam<Case> {};
-
-TEST_P(TypeKeyReading, ReadsAsStartUpDoesAndNamesTheProblem) {
-    const Case& c = GetParam();
-    Store store;
-    if (c.stored) store.values.emplace("TypeKey", *c.stored);
-    const auto readings = readPreferences(store);
-    ASSERT_EQ(readings.size(), 4u);
-    EXPECT_EQ(readings[0].key, "TypeKey");
-    EXPECT_EQ(readings[0].mask, c.mask);
-    EXPECT_EQ(readings[0].problem, c.problem);
-    EXPECT_FALSE(store.written);
-    const auto line = problemLine(readings[0], "/p.conf");
-    EXPECT_EQ(line.has_value(), c.problem != Problem::None);
-    if (line) {
-        EXPECT_EQ(line->rfind("TypeKey", 0), 0u) << *line;
-        EXPECT_NE(line->find("/p.conf"), std::string::npos) << *line;
-    }
+    return file;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TypeKeyReading,
-    ::testing::Values(
-        Case{"number", PreferenceValue{std::int32_t{1}}, kFlagSecondaryFn, Problem::None},
-        Case{"text_digit", PreferenceValue{u"2"}, kFlagControl, Problem::None},
-        Case{"text_with_blanks", PreferenceValue{u" 3 "}, kFlagAlternate, Problem::None},
-        Case{"missing", std::nullopt, kFlagShift, Problem::Missing},
-        Case{"letters", PreferenceValue{u"abc"}, kFlagShift, Problem::NotANumber},
-        Case{"digit_and_letters", PreferenceValue{u"2x"}, kFlagControl, Problem::NotANumber},
-        Case{"code_4", PreferenceValue{std::int32_t{4}}, 0, Problem::NoModifier},
-        Case{"code_minus_1", PreferenceValue{u"-1"}, 0, Problem::NoModifier}),
-    [](const auto& i) { return std::string(i.param.name); });
+std::vector<std::string> described(const PreferencesFile& file) {
+    const auto resolution = linux_host::resolveModifierRoles(file);
+    std::vector<std::string> lines;
+    for (std::size_t role = 0; role < 4; ++role)
+        lines.push_back(describeRole(file, resolution, role));
+    return lines;
+}
 
-TEST(ProblemLine, NamesTheKeyAndTheModifierItReadsAs) {
-    Store store;
-    store.values.emplace("TypeKey", PreferenceValue{u"super"});
-    store.values.emplace("SetKey_ActiveWindow", PreferenceValue{std::int32_t{0}});
-    store.values.emplace("SetKey_SafariTab", PreferenceValue{std::int32_t{9}});
-    const auto r = readPreferences(store);
-    EXPECT_EQ(*problemLine(r[0], "/p.conf"),
-              "TypeKey = \"super\" in /p.conf is not a number: it reads as 0 (Shift)");
-    EXPECT_FALSE(problemLine(r[1], "/p.conf"));
-    EXPECT_EQ(*problemLine(r[2], "/p.conf"),
-              "SetKey_UnderMouse is missing or unreadable in /p.conf: it reads as 0 (Shift)");
-    EXPECT_EQ(*problemLine(r[3], "/p.conf"),
-              "SetKey_SafariTab = 9 in /p.conf names no modifier (0 Shift, 1 Super, 2 Control, 3 Alt): "
-              "that role is off");
-    EXPECT_EQ(describe(r[1]), "SetKey_ActiveWindow = \"0\": 0 (Shift), binds the focused window");
+// What --check-config shows: the value, what winhop uses, the role and why.
+TEST(DescribeRole, SaysWhatEachRoleUsesAndWhy) {
+    EXPECT_EQ(described(fileWith({"super", "4", std::nullopt, "Ctrl"})),
+              (std::vector<std::string>{
+                  "TypeKey = \"super\": Super, the type modifier (as written)",
+                  "SetKey_ActiveWindow = \"4\": Shift, binds the focused window (the default: \"4\" names no "
+                  "modifier)",
+                  "SetKey_UnderMouse not set: Control, binds the window under the pointer (the default: not "
+                  "in the file)",
+                  "SetKey_SafariTab = \"Ctrl\": Alt, binds the browser tab (the default: in conflict with "
+                  "SetKey_UnderMouse, both Control)",
+              }));
+    EXPECT_EQ(described(fileWith({"0", std::nullopt, std::nullopt, std::nullopt}))[0],
+              "TypeKey = \"0\": Super, the type modifier (the default: Shift would eat capital letters)");
+    EXPECT_EQ(described(fileWith({"3", std::nullopt, std::nullopt, std::nullopt}))[0],
+              "TypeKey = \"3\": Super, the type modifier (the default: in conflict with SetKey_SafariTab, both "
+              "Alt)");
+    EXPECT_EQ(described(fileWith({}, PreferencesFileState::Folder))[3],
+              "SetKey_SafariTab not set: Alt, binds the browser tab (the default: the file is a folder)");
+    EXPECT_EQ(described(fileWith({"1"}))[1],
+              "SetKey_ActiveWindow not set: Shift, binds the focused window (the default: not in the file)");
+    EXPECT_EQ(describeDefault(3), "SetKey_SafariTab = 3: Alt, binds the browser tab");
 }
 
 TEST(ReadyLine, NamesTheModifiersThePreferencesChose) {

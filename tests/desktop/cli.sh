@@ -45,17 +45,49 @@ out=$(XDG_CONFIG_HOME=$config "$winhop" --autostart off) || fail "--autostart of
 [ ! -e "$entry" ] && [[ $out == *"removed $entry"* ]] || fail "--autostart off: $out"
 echo "ok: --autostart on writes a valid entry and says where; off removes it"
 
-printf '[General]\nTypeKey=1\nSetKey_ActiveWindow=x\nSetKey_UnderMouse=2\n' >"$config/com.glidera.Winhop.conf"
-cp "$config/com.glidera.Winhop.conf" "$config/before"
+conf="$config/com.glidera.Winhop.conf"
+printf '[General]\nTypeKey=1\nSetKey_ActiveWindow=x\nSetKey_UnderMouse=2\n' >"$conf"
+cp "$conf" "$config/before"
 out=$(XDG_CONFIG_HOME=$config "$winhop" --check-config)
 [ $? = 1 ] || fail "--check-config passed a broken file"
-for line in "$config/com.glidera.Winhop.conf:" 'TypeKey = "1": 1 (Super), the type modifier' \
-  'SetKey_ActiveWindow = "x": 0 (Shift), binds the focused window' \
-  'SetKey_SafariTab = missing: 0 (Shift), binds a browser'"'"'s selected tab'; do
+for line in "$conf:" 'TypeKey = "1": Super, the type modifier (as written)' \
+  'SetKey_ActiveWindow = "x": Shift, binds the focused window (the default: "x" names no modifier)' \
+  'SetKey_SafariTab not set: Alt, binds the browser tab (the default: not in the file)' \
+  "  SetKey_ActiveWindow = \"x\" in $conf names no modifier (Shift, Super, Control, Alt or 0 to 3): using its default, Shift"; do
   grep -qxF -- "$line" <<<"$out" || fail "--check-config lacks '$line': $out"
 done
-cmp -s "$config/com.glidera.Winhop.conf" "$config/before" || fail "--check-config changed the file"
-rm "$config/com.glidera.Winhop.conf"
+cmp -s "$conf" "$config/before" || fail "--check-config changed the file"
+
+# Names, and a type modifier that a set role has too: what winhop uses, and why.
+printf 'TypeKey = alt\nSetKey_UnderMouse=Ctrl\n' >"$conf"
+out=$(XDG_CONFIG_HOME=$config "$winhop" --check-config)
+[ $? = 1 ] || fail "--check-config passed a type modifier in conflict"
+for line in 'TypeKey = "alt": Super, the type modifier (the default: in conflict with SetKey_SafariTab, both Alt)' \
+  'SetKey_UnderMouse = "Ctrl": Control, binds the window under the pointer (as written)'; do
+  grep -qxF -- "$line" <<<"$out" || fail "--check-config lacks '$line': $out"
+done
+printf 'TypeKey=Control\nSetKey_ActiveWindow=shift\nSetKey_UnderMouse=SUPER\nSetKey_SafariTab=3\n' >"$conf"
+XDG_CONFIG_HOME=$config "$winhop" --check-config >/dev/null || fail "--check-config refused names"
+
+# What cannot be read at all: one line, no crash, the defaults.
+rm "$conf"; mkdir "$conf"
+out=$(XDG_CONFIG_HOME=$config "$winhop" --check-config)
+[ $? = 1 ] && [ "$(grep -c '^  ' <<<"$out")" = 1 ] && grep -qF "is a folder" <<<"$out" ||
+  fail "--check-config on a folder: $out"
+rmdir "$conf"; : >"$conf"
+out=$(XDG_CONFIG_HOME=$config "$winhop" --check-config)
+[ $? = 1 ] && [ "$(grep -c '^  ' <<<"$out")" = 1 ] && grep -qF "is empty" <<<"$out" ||
+  fail "--check-config on an empty file: $out"
+rm "$conf"
 XDG_CONFIG_HOME=$config "$winhop" --check-config | grep -q 'not there yet' || fail "--check-config without a file"
-[ ! -e "$config/com.glidera.Winhop.conf" ] || fail "--check-config wrote the defaults"
-echo "ok: --check-config shows each key, its value and modifier, and writes nothing"
+[ ! -e "$conf" ] || fail "--check-config wrote the defaults"
+echo "ok: --check-config shows what winhop uses for each role and why, and writes nothing"
+
+# What a Linux user reads names Linux keys and no other platform's words.
+for text in "$("$winhop" --help)" "$(XDG_CONFIG_HOME=$config "$winhop" --check-config)" \
+  "$("$(dirname "$winhop")/winhopctl" --help)"; do
+  words=$(sed 's/SetKey_SafariTab//g' <<<"$text" | grep -oiwE 'safari|glidera\)|fn|option|cmd|command key')
+  [ -z "$words" ] || fail "other platforms' words: $words in: $text"
+done
+grep -q 'Alt for the browser tab' <<<"$("$winhop" --help)" || fail "--help does not name the browser tab's modifier"
+echo "ok: winhop --help, --check-config and winhopctl --help speak of Super, Alt and the browser tab"

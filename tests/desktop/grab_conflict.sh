@@ -30,7 +30,7 @@ pass "the other keys bind and switch"
 
 hold_super_and_type d; release_super
 harness_wait "openbox to run its Super+D binding" test -e "$marker"
-grep -q 'Super chords\? \(is\|are\) held by other programs:.*Super+D' "$HARNESS_DIR/winhop.err" ||
+grep -q 'Super chords\? \(is\|are\) held by other programs[^:]*:.*Super+D' "$HARNESS_DIR/winhop.err" ||
   fail "Super+D not told: $(cat "$HARNESS_DIR/winhop.err")"
 pass "Super+D went to openbox, and winhop said so"
 

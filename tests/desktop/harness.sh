@@ -1,10 +1,11 @@
 # The desktop-test harness: a private X desktop per test. Source it from a bash
 # script, then
 #
-#   desktop_start [--rc openbox-rc.xml | --wm NAME] [--size 1280x800] [--compositor] [--tray]
+#   desktop_start [--rc openbox-rc.xml | --wm NAME | --no-wm] [--size 1280x800] [--compositor] [--tray]
 #       starts Xvfb on a free display (-displayfd), a private session bus
 #       (dbus-daemon --session), openbox (or the window manager NAME with its
-#       stock configuration, wm/window_managers.sh) and, if asked, xcompmgr and trayer;
+#       stock configuration, wm/window_managers.sh, or none: a session the
+#       test starts brings its own) and, if asked, xcompmgr and trayer;
 #       exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and
 #       XDG_CONFIG_HOME (fresh temporary folders) and stops everything it
 #       started when the script exits, however it exits.
@@ -31,9 +32,7 @@
 # Set HARNESS_KEEP=1 to keep $HARNESS_DIR after the test.
 
 HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
-HARNESS_PIDS=()
-HARNESS_SKIP=77
+. "$HARNESS_SOURCE/../process_harness.sh"
 . "$HARNESS_SOURCE/wm/window_managers.sh"
 
 fail() {
@@ -45,9 +44,6 @@ fail() {
   fi
   exit 1
 }
-pass() { echo "ok: $*"; }
-skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
-
 harness_require() {
   local tool
   for tool in Xvfb "${1:-openbox}"; do
@@ -58,8 +54,6 @@ harness_require() {
   done
 }
 
-harness_track() { HARNESS_PIDS+=("$1"); }
-
 # Ends what we started, newest first: politely, then for sure. Safe under
 # set -e, and when something ended on its own already.
 desktop_stop() {
@@ -67,63 +61,32 @@ desktop_stop() {
   if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
 }
 
-# Ends what was started since HARNESS_PIDS had FIRST entries.
-harness_stop_from() {
-  local first=$1 i pid n
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
-    kill -TERM "${HARNESS_PIDS[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
-    pid=${HARNESS_PIDS[i]}
-    n=0
-    while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  HARNESS_PIDS=("${HARNESS_PIDS[@]:0:first}")
-}
-
-harness_wait() {
-  local what=$1; shift
-  local deadline=$((SECONDS + HARNESS_TIMEOUT))
-  until "$@" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.02
-  done
-}
-
-# harness_wait that reports instead of failing: true once COMMAND succeeds,
-# false after $HARNESS_TIMEOUT seconds.
-harness_try() { (harness_wait "" "$@") 2>/dev/null; }
-
-harness_spawn() {
-  local name=$1; shift
-  # Emptied here, not by the child's own redirection, which may come after
-  # the caller has read an earlier program's output under the same name.
-  : >"$HARNESS_DIR/$name.out"
-  : >"$HARNESS_DIR/$name.err"
-  "$@" >>"$HARNESS_DIR/$name.out" 2>>"$HARNESS_DIR/$name.err" &
-  HARNESS_PID=$!
-  harness_track "$HARNESS_PID"
-}
-
 desktop_start() {
-  local rc="$HARNESS_SOURCE/openbox-rc.xml" wm= size=1280x800 compositor= tray=
+  local rc="$HARNESS_SOURCE/openbox-rc.xml" wm= size=1280x800 compositor= tray= no_wm=
   while [ $# -gt 0 ]; do
     case $1 in
       --rc) rc=$2; shift ;;
       --wm) wm=$2; shift ;;
+      --no-wm) no_wm=1 ;;
       --size) size=$2; shift ;;
       --compositor) compositor=1 ;;
       --tray) tray=1 ;;
     esac
     shift
   done
-  if [ -n "$wm" ]; then wm_define "$wm"; harness_require "$WM_PROGRAM"; else harness_require; fi
+  if [ -n "$wm" ]; then
+    wm_define "$wm"; harness_require "$WM_PROGRAM"
+  elif [ -n "$no_wm" ]; then
+    harness_require Xvfb
+  else
+    harness_require
+  fi
   HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-desktop.XXXXXX")
   trap desktop_stop EXIT
   trap 'exit 130' INT TERM
   export XDG_RUNTIME_DIR="$HARNESS_DIR/runtime" XDG_CONFIG_HOME="$HARNESS_DIR/config"
+  # An X11 desktop of its own, also when the tests run from a Wayland session.
+  unset WAYLAND_DISPLAY SWAYSOCK XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
   # A login sets SHELL; a CI job may not, and sxhkd, for one, quits without it.
   export SHELL="${SHELL:-/bin/sh}"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
@@ -143,7 +106,9 @@ desktop_start() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$HARNESS_DIR/bus")
   export DBUS_SESSION_BUS_ADDRESS
 
-  if [ -n "$wm" ]; then
+  if [ -n "$no_wm" ]; then
+    :
+  elif [ -n "$wm" ]; then
     wm_start "$wm"
   else
     harness_spawn openbox openbox --config-file "$rc"
@@ -151,7 +116,7 @@ desktop_start() {
   fi
   # It says so before it has finished starting: openbox, for one, drops a
   # window mapped then. A window it manages shows that it takes them.
-  if [ -z "$wm" ] || [ -n "$WM_PROBE" ]; then
+  if [ -z "$no_wm" ] && { [ -z "$wm" ] || [ -n "$WM_PROBE" ]; }; then
     harness_wait "${wm:-openbox} to manage a window" "$(build_dir)/tests/desktop/x_probe" manages 500
   fi
   if [ -n "$compositor" ]; then
@@ -172,8 +137,10 @@ selection_free() { [ "$("$(build_dir)/tests/desktop/x_probe" owner "$1")" = 0x0 
 # Where the build put its programs: CTest passes WINHOP_BUILD, else build/.
 build_dir() { echo "${WINHOP_BUILD:-$HARNESS_SOURCE/../../build}"; }
 
+# The first window the property names: xfwm4 sets two (the second 0x0).
 active_window() {
-  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}' | sed 's/^0x0*/0x/'
+  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# *\(0x[0-9a-fA-F]*\).*/\1/p' |
+    sed 's/^0x0*/0x/'
 }
 same_window() { [ "$(printf '%d' "$1" 2>/dev/null)" = "$(printf '%d' "$2" 2>/dev/null)" ]; }
 is_active() { same_window "$(active_window)" "$1"; }

@@ -3,7 +3,7 @@
 # starts, one grabbed after it (which succeeds, since winhop holds no chord
 # while Super is up). Both keep getting their keys, winhop binds and switches
 # with the others, and tells on stderr which chords it left, again when that
-# changes.
+# changes; a string bound of a key they hold is told.
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -19,7 +19,7 @@ start_client one --label One; one=$CLIENT_WINDOW
 start_client two --label Two; two=$CLIENT_WINDOW
 start_winhop
 grep -q 'refused=[1-9]' "$HARNESS_DIR/winhop.ready" || fail "no refusal counted: $(cat "$HARNESS_DIR/winhop.ready")"
-grep -q '^winhop: 1 Super chord is held by other programs: Super+X$' "$HARNESS_DIR/winhop.err" ||
+grep -q '^winhop: 1 Super chord is held by other programs (the window manager is Openbox): Super+X$' "$HARNESS_DIR/winhop.err" ||
   fail "Super+X not told: $(cat "$HARNESS_DIR/winhop.err")"
 pass "Super+X left to the program that held it, and told"
 
@@ -36,7 +36,19 @@ harness_wait "Super+X to reach its holder" grep -q '^key 53$' "$HARNESS_DIR/befo
 harness_wait "Super+C to reach its holder" grep -q '^key 54$' "$HARNESS_DIR/after.out"
 pass "winhop binds and switches; Super+X and Super+C reach their holders"
 
-harness_wait "the changed line" grep -q '^winhop: 2 Super chords are held by other programs: Super+C, Super+X$' \
+harness_wait "the changed line" grep -q '^winhop: 2 Super chords are held by other programs (the window manager is Openbox): Super+C, Super+X$' \
   "$HARNESS_DIR/winhop.err"
 pass "the change told"
 winhop_alive || fail "winhop died"
+
+# A key string made of a key another program holds under Super can be bound
+# (Super+Shift+X is free) but never typed back: said once, on stderr and in
+# an alert; the strings bound before were fine and drew nothing.
+activate "$two"; bind_focused x
+untypable='"X" is bound, but it cannot be typed back: Super+X is held by another program (the window manager is Openbox)\.'
+harness_wait "the line about X" grep -q "^winhop: $untypable" "$HARNESS_DIR/winhop.err"
+[ "$(grep -c 'cannot be typed back' "$HARNESS_DIR/winhop.err")" = 1 ] ||
+  fail "told about other strings: $(grep 'cannot be typed back' "$HARNESS_DIR/winhop.err")"
+alert_up() { xdotool search --name '"X" is bound, but it cannot be typed back' >/dev/null; }
+harness_wait "the alert about X" alert_up
+pass "a string that cannot be typed back is told"

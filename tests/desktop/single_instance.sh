@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One winhop per desktop: a second one on the same display shows its alert,
-# gives way once it is answered, and the first keeps working.
+# gives way once it is answered with one line on stderr and a failing status
+# (for scripts and terminals), and the first keeps working.
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -17,7 +18,10 @@ harness_wait "the second winhop's alert" xdotool search --onlyvisible --name '^w
 alert=$(xdotool search --onlyvisible --name '^winhop is currently running\.$' | head -n1)
 xdotool windowactivate --sync "$alert" key Return
 wait "$second"; status=$?
-[ $status = 0 ] || fail "the second winhop ended with $status: $(cat "$HARNESS_DIR/second.err")"
+[ $status = 3 ] || fail "the second winhop ended with $status: $(cat "$HARNESS_DIR/second.err")"
+[ "$(wc -l <"$HARNESS_DIR/second.err")" = 1 ] &&
+  grep -qx "winhop: another winhop is already running on display $DISPLAY; this one quits (winhopctl quit ends the other)" \
+    "$HARNESS_DIR/second.err" || fail "the second winhop said: $(cat "$HARNESS_DIR/second.err")"
 [ ! -s "$HARNESS_DIR/second.ready" ] || fail "the second winhop grabbed keys"
 winhop_alive || fail "the first winhop died"
 # The window manager may still name the alert, gone, as the active window:

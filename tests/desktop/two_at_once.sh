@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two copies of winhop started at the same moment: the older keeps running and
 # grabs its keys, the newer shows the "already running" alert and leaves once
-# it is answered. Neither may take the other down with it.
+# it is answered, with its line on stderr and status 3. Neither may take the other down with it.
 set -u
 here=$(dirname "$0")
 . "$here/harness.sh"
@@ -37,7 +37,9 @@ alert=$(xdotool search --onlyvisible --name '^winhop is currently running\.$' | 
   fail "the alert belongs to $(xdotool getwindowpid "$alert"), not to the newer copy $newer"
 xdotool windowactivate --sync "$alert" key Return
 wait "$newer"; status=$?
-[ $status = 0 ] || fail "the newer winhop ended with $status: $(cat "$HARNESS_DIR/$newer_name.err")"
+[ $status = 3 ] || fail "the newer winhop ended with $status: $(cat "$HARNESS_DIR/$newer_name.err")"
+grep -q 'another winhop is already running' "$HARNESS_DIR/$newer_name.err" ||
+  fail "the newer winhop did not say why it quit: $(cat "$HARNESS_DIR/$newer_name.err")"
 [ ! -s "$HARNESS_DIR/$newer_name.ready" ] || fail "the newer winhop grabbed keys"
 kill -0 "$older" 2>/dev/null || fail "the older winhop died: $(cat "$HARNESS_DIR/$older_name.err")"
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/companion_signal.h"
 #include "platform/linux/shell/dbus_notifications.h"
 #include "tests/shell/private_bus.h"
@@ -147,9 +149,26 @@ TEST(ChannelWithoutBus, StaysClosedAndHarmless) {
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 
-// winhopctl as a person runs it, against the private bus.
+// winhopctl as a person runs it, against the private bus, with winhop's own
+// bus name held and its bindings listed, as winhop does.
 class Winhopctl : public Channel {
 protected:
+    void SetUp() override {
+        Channel::SetUp();
+        if (IsSkipped()) return;
+        winhopsName = bus.connect("winhop-bindings");
+        bindings = std::make_unique<BindingListService>(winhopsName, [this] { return rows; },
+                                                        static_cast<unsigned>(::getuid()));
+        ASSERT_FALSE(bindings->start());
+    }
+    void TearDown() override {
+        bindings.reset();
+        Channel::TearDown();
+    }
+    binding_list::Rows rows{{"A", "One", "xterm"}, {"\u2191B", "Two", "xterm"}};
+    QDBusConnection winhopsName{QString()};
+    std::unique_ptr<BindingListService> bindings;
+
     struct Run {
         int code;
         QString out;
@@ -203,6 +222,35 @@ TEST_F(Winhopctl, FailsInOneLineWhenTheNameIsTaken) {
     expectOneLine(r.err);
     EXPECT_TRUE(r.err.contains(companion::kOwnerName)) << r.err.toStdString();
     settleWith(glidera);
+    EXPECT_TRUE(received.empty());
+}
+
+// The signal has no reply: what would be lost is said instead, and sent not.
+TEST_F(Winhopctl, FailsInOneLineForAKeyStringNothingIsBoundTo) {
+    observe();
+    const Run r = run({"call", "zz"}, bus.address());
+    EXPECT_EQ(r.code, 1);
+    expectOneLine(r.err);
+    EXPECT_EQ(r.err, "winhopctl: nothing is bound to \"ZZ\" (winhopctl list shows the bindings)\n");
+    // "call A" is sent, and arrives after anything "call zz" might have sent.
+    ASSERT_EQ(run({"call", "a"}, bus.address()).code, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
+    EXPECT_EQ(received.front().userInfo, (Texts{{u"type", u"call"}, {u"str", u"A"}}));
+}
+
+TEST_F(Winhopctl, FailsInOneLineForEveryCommandWhenWinhopIsNotRunning) {
+    observe();
+    ASSERT_TRUE(winhopsName.interface()->unregisterService(binding_list::kServiceName).value());
+    for (const QStringList& command : {QStringList{"see"}, {"set", "A"}, {"call", "A"}, {"keyboard", "no"},
+                                       {"quit"}, {"list"}}) {
+        const Run r = run(command, bus.address());
+        EXPECT_EQ(r.code, 1) << command.join(' ').toStdString();
+        expectOneLine(r.err);
+        EXPECT_TRUE(r.err.contains("winhop is not running")) << r.err.toStdString();
+    }
+    QDBusConnection owner = program("glidera");
+    ASSERT_TRUE(own(owner));
+    settleWith(owner);
     EXPECT_TRUE(received.empty());
 }
 

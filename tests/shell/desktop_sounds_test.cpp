@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "tests/shell/captured_log.h"
+
 namespace winhop::linux_host {
 namespace {
 
@@ -76,12 +78,25 @@ TEST_F(Sounds, PlaysThroughTheSoundServerWithoutWaiting) {
     EXPECT_EQ(log.readAll().trimmed(), QFileInfo(dir.filePath("sounds/Funk.wav")).canonicalFilePath());
 }
 
-TEST_F(Sounds, SkipsSilentlyWithoutServerPlayerOrSound) {
-    DesktopSounds s = sounds();
+TEST_F(Sounds, SkipsWithoutServerPlayerOrSoundAndSaysWhyOnce) {
+    test::CapturedLog said;
+    DesktopSounds s({dir.filePath("nowhere"), dir.filePath("sounds")}, player, &said.log);
     s.play(s.soundNamed(u"Funk"));  // no server socket
+    s.play(s.soundNamed(u"Funk"));
+    EXPECT_EQ(said.lines(), 1) << said.text();
+    EXPECT_NE(said.text().find("no sound server"), std::string::npos) << said.text();
     serverListens();
-    DesktopSounds{{dir.filePath("sounds")}, dir.filePath("no-player")}.play(s.soundNamed(u"Funk"));
-    DesktopSounds{{dir.filePath("sounds")}, "winhop-test-no-such-player"}.play(s.soundNamed(u"Funk"));
+    for (const QString& missing : {dir.filePath("no-player"), QString("winhop-test-no-such-player")}) {
+        test::CapturedLog told;
+        DesktopSounds without({dir.filePath("sounds")}, missing, &told.log);
+        without.play(s.soundNamed(u"Funk"));
+        without.play(s.soundNamed(u"Funk"));
+        EXPECT_EQ(told.lines(), 1) << told.text();
+        EXPECT_NE(told.text().find("not installed"), std::string::npos) << told.text();
+    }
+    // A folder of that name is no player either.
+    QDir().mkpath(dir.filePath("a-folder"));
+    DesktopSounds{{dir.filePath("sounds")}, dir.filePath("a-folder")}.play(s.soundNamed(u"Funk"));
     s.play(nullptr);
     // A real play afterwards shows the player would have been seen.
     s.play(s.soundNamed(u"Funk"));
@@ -90,6 +105,7 @@ TEST_F(Sounds, SkipsSilentlyWithoutServerPlayerOrSound) {
     QFile log(played);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count('\n'), 1);
+    EXPECT_EQ(said.lines(), 1) << said.text();
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 
+#include "platform/linux/shell/binding_list.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Before any test opens a bus connection (binding_list.h says why).
+    winhop::linux_host::binding_list::registerTypes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,6 @@
 // winhop on the Linux desktop: the one place that picks the host, wires it to
 // the logic and runs the loop.
 #include <QApplication>
-#include <QDBusConnection>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,18 +9,18 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/shared_state.h"
-#include "app/startup.h"
-#include "platform/linux/common/activity_log.h"
-#include "platform/linux/common/binding_lister.h"
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/shell_services.h"
+#ifdef WINHOP_SWAY_HOST
+#include "platform/linux/sway/sway_host.h"
+#endif
 #include "platform/linux/x11/key_path_trace.h"
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_host.h"
 #include "tools/winhop/options.h"
-#include "tools/winhop/preference_report.h"
+#include "tools/winhop/run_on_host.h"
+#include "tools/winhop/session_choice.h"
 #include "tools/winhop/standalone_actions.h"
 
 namespace {
@@ -43,21 +42,65 @@ void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context,
 
 using winhop::linux_host::HostLog;
 
-void tellReady(int fd, const winhop::linux_host::KeyGrabs::Result& grabs) {
-    if (fd < 0) return;
-    const std::string line = "ready grabs=" + std::to_string(grabs.made) +
-                             " refused=" + std::to_string(grabs.refused) + "\n";
-    if (::write(fd, line.data(), line.size()) < 0) { /* nobody listens: fine */ }
-    ::close(fd);
+std::optional<std::string> environmentVariable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
 }
 
-// The host's services with the event tap and the notifications replaced.
-winhop::Services observed(const winhop::Services& s, winhop::EventServices& events,
-                          winhop::NotificationCenter& notifications) {
-    return winhop::Services{s.accessibility, s.processes,  events,          s.englishLayout,
-                            s.preferences,   notifications, s.statusBar,    s.alerts,
-                            s.aboutWindow,   s.sounds,      s.workspace,    s.screens,
-                            s.application,   s.overlaySurface, s.textMeasurer};
+// Once the application object is made.
+void nameTheApplication() {
+    QApplication::setApplicationName(QStringLiteral("winhop"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
+}
+
+int runOnX11(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+    auto x = winhop::linux_host::XConnection::open();
+    if (!x) {
+        const char* display = std::getenv("DISPLAY");
+        log.warn(std::string("cannot reach an X display (DISPLAY is ") +
+                 (display && *display ? display : "not set") + ")");
+        return 1;
+    }
+    winhop::linux_host::key_path_trace::start();
+    const std::string display = x->displayName();
+    sayServerLost = [log, display] { log.warn("lost the X display " + display); };
+    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
+    // Qt must use X, where our host lives.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::XHost host(*x, shell, log);
+    sayServerLost = [&host] { host.events().sayLost(); };
+    const int status = winhop::cli::runOnHost(host, log, options.readyFd, "display " + display);
+    // The host goes before Qt does: whatever Qt says of the server from now
+    // on is told without it.
+    sayServerLost = [log, display, said = host.events().saidLost()] {
+        if (!said) log.warn("lost the X display " + display);
+    };
+    return status;
+}
+
+int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+#ifndef WINHOP_SWAY_HOST
+    (void)argc, (void)argv, (void)options;
+    log.warn("this winhop was built without its sway host (wayland-client was missing)");
+    return 1;
+#else
+    const auto socket = environmentVariable("SWAYSOCK").value_or("");
+    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
+    const auto session = winhop::linux_host::DesktopSession::wayland(
+        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    // The shell's windows (alerts, About) and tray are Wayland clients of sway.
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::SwayHost host(socket, session, shell, log);
+    return winhop::cli::runOnHost(host, log, options.readyFd, "this sway session (" + display + ")");
+#endif
 }
 
 }  // namespace
@@ -77,58 +120,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const HostLog log{options.level};
-    winhop::linux_host::key_path_trace::start();
     // A server that goes away mid-write must end winhop with its one line
     // (the event loop sees the broken connection), not with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
-    auto x = winhop::linux_host::XConnection::open();
-    if (!x) {
-        const char* display = std::getenv("DISPLAY");
-        log.warn(std::string("cannot reach an X display (DISPLAY is ") +
-                 (display && *display ? display : "not set") + ")");
+    const auto session = winhop::cli::chooseSession(environmentVariable);
+    if (session.host == winhop::cli::SessionChoice::Host::Unsupported) {
+        log.warn(session.why);
         return 1;
     }
-    const std::string display = x->displayName();
-    sayServerLost = [log, display] { log.warn("lost the X display " + display); };
-    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
-    // Qt must use X, where our host lives, even under a Wayland session.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("winhop"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    winhop::linux_host::binding_list::registerTypes();  // before the shell opens the bus
-
-    winhop::linux_host::ShellServices shell;
-    winhop::linux_host::XHost host(*x, shell, log);
-    sayServerLost = [&host] { host.events().sayLost(); };
-    winhop::SharedState state;
-    winhop::linux_host::BindingLister lister(state, host.accessibility());
-    winhop::linux_host::ActivityLog activity(
-        log, state, [&lister](const winhop::Element& e) { return lister.describe(e); },
-        host.events(), host.services().notifications);
-    winhop::Services services = log.verbose()
-                                    ? observed(host.services(), activity.events(), activity.notifications())
-                                    : host.services();
-    winhop::Running running;
-    winhop::applicationDidFinishLaunching(winhop::Context{services, state}, running);
-    if (host.application().terminated()) return 0;
-    winhop::cli::warnAboutPreferences(host.preferences(), host.preferences().path(), log);
-
-    winhop::linux_host::BindingListService bindings(
-        QDBusConnection::sessionBus(), [&lister] { return lister.rows(); },
-        static_cast<unsigned>(::getuid()));
-    if (const auto why = bindings.start()) log.warn(why->toStdString());
-
-    // Start-up has read the settings and had the keys grabbed for them.
-    const auto grabs = host.events().grabs();
-    tellReady(options.readyFd, grabs);
-    log.note(winhop::cli::readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));
-    const int status = QApplication::exec();
-    // The host goes before Qt does: whatever Qt says of the server from now
-    // on is told without it.
-    sayServerLost = [log, display, said = host.events().saidLost()] {
-        if (!said) log.warn("lost the X display " + display);
-    };
-    return status;
+    if (session.host == winhop::cli::SessionChoice::Host::Sway) return runOnSway(argc, argv, log, options);
+    return runOnX11(argc, argv, log, options);
 }
+

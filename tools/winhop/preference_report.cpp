@@ -1,67 +1,17 @@
 #include "tools/winhop/preference_report.h"
 
-#include <variant>
+#include <vector>
 
-#include "app/settings.h"
 #include "keyboard/modifier_flags.h"
-#include "text/utf.h"
 
 namespace winhop::cli {
 namespace {
 
-struct Key {
-    std::string_view name;
-    std::string_view role;
-};
-constexpr Key kKeys[] = {
-    {kTypeKeyPreference, "the type modifier"},
-    {kSetKeyActiveWindowPreference, "binds the focused window"},
-    {kSetKeyUnderMousePreference, "binds the window under the pointer"},
-    {kSetKeySafariTabPreference, "binds a browser's selected tab"},
-};
+using linux_host::kModifierRoles;
+using linux_host::ModifierSource;
+using linux_host::PreferencesFileState;
 
-// A whole decimal integer, as the file should hold it.
-bool plainInteger(const std::string& text) {
-    std::size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos) return false;
-    if (text[i] == '+' || text[i] == '-') ++i;
-    const std::size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == digits) return false;
-    return text.find_first_not_of(" \t", i) == std::string::npos;
-}
-
-std::string codeAndModifier(const PreferenceReading& r) {
-    return std::to_string(r.code) + " (" + modifierName(r.mask) + ")";
-}
-
-}  // namespace
-
-std::vector<PreferenceReading> readPreferences(PreferencesStore& preferences) {
-    std::vector<PreferenceReading> readings;
-    for (const Key& key : kKeys) {
-        PreferenceReading r;
-        r.key = key.name;
-        r.role = key.role;
-        const auto value = preferences.copyAppValue(key.name);
-        if (value) {
-            r.code = modifierCodeOf(*value);
-            if (const auto* text = std::get_if<std::u16string>(&*value)) {
-                r.stored = utf8FromUtf16(*text);
-                if (!plainInteger(*r.stored)) r.problem = PreferenceReading::Problem::NotANumber;
-            } else {
-                r.stored = std::to_string(std::get<std::int32_t>(*value));
-            }
-        } else {
-            r.problem = PreferenceReading::Problem::Missing;
-        }
-        r.mask = intToFlag(r.code);
-        if (r.problem == PreferenceReading::Problem::None && r.mask == 0)
-            r.problem = PreferenceReading::Problem::NoModifier;
-        readings.push_back(r);
-    }
-    return readings;
-}
+std::string word(std::int32_t code) { return std::string(linux_host::modifierWord(code)); }
 
 std::string modifierName(std::uint64_t mask) {
     switch (mask) {
@@ -73,41 +23,67 @@ std::string modifierName(std::uint64_t mask) {
     }
 }
 
-std::string describe(const PreferenceReading& r) {
-    const std::string value = r.stored ? "\"" + *r.stored + "\"" : "missing";
-    return std::string(r.key) + " = " + value + ": " + codeAndModifier(r) + ", " + std::string(r.role);
-}
-
-std::optional<std::string> problemLine(const PreferenceReading& r, const std::string& file) {
-    const std::string key(r.key);
-    switch (r.problem) {
-        case PreferenceReading::Problem::None:
-            return std::nullopt;
-        case PreferenceReading::Problem::Missing:
-            return key + " is missing or unreadable in " + file + ": it reads as " + codeAndModifier(r);
-        case PreferenceReading::Problem::NotANumber:
-            return key + " = \"" + *r.stored + "\" in " + file + " is not a number: it reads as " +
-                   codeAndModifier(r);
-        case PreferenceReading::Problem::NoModifier:
-            return key + " = " + *r.stored + " in " + file +
-                   " names no modifier (0 Shift, 1 Super, 2 Control, 3 Alt): that role is off";
+std::string whyMissing(PreferencesFileState state) {
+    switch (state) {
+        case PreferencesFileState::Folder: return "the default: the file is a folder";
+        case PreferencesFileState::Unreadable: return "the default: the file cannot be read";
+        case PreferencesFileState::Empty: return "the default: the file is empty";
+        case PreferencesFileState::Fine:
+        case PreferencesFileState::Missing: break;
     }
-    return std::nullopt;
+    return "the default: not in the file";
 }
 
-void warnAboutPreferences(PreferencesStore& preferences, const std::string& file,
-                          const linux_host::HostLog& log) {
-    for (const PreferenceReading& r : readPreferences(preferences))
-        if (const auto line = problemLine(r, file)) log.warn(*line);
+}  // namespace
+
+std::string describeRole(const linux_host::PreferencesFile& file,
+                         const linux_host::ModifierResolution& resolution, std::size_t role) {
+    const linux_host::ResolvedModifier& r = resolution.roles[role];
+    const linux_host::StoredModifier& stored = file.roles[role];
+    const bool present = stored.present && r.source != ModifierSource::Missing;
+    const std::string value = "\"" + stored.written + "\"";
+    std::string why;
+    switch (r.source) {
+        case ModifierSource::AsWritten: why = "as written"; break;
+        case ModifierSource::Missing: why = whyMissing(file.state); break;
+        case ModifierSource::NotKnown: why = "the default: " + value + " names no modifier"; break;
+        case ModifierSource::ShiftToType:
+            why = "the default: Shift would eat capital letters";
+            break;
+        case ModifierSource::Collision: {
+            const auto written =
+                stored.text ? linux_host::modifierCodeFromText(*stored.text) : std::nullopt;
+            why = "the default: in conflict with " +
+                  std::string(kModifierRoles[r.collidedWith].key) +
+                  (written ? ", both " + word(*written) : std::string());
+            break;
+        }
+    }
+    return std::string(kModifierRoles[role].key) + (present ? " = " + value : " not set") + ": " +
+           word(r.code) + ", " + std::string(kModifierRoles[role].does) + " (" + why + ")";
+}
+
+std::string describeDefault(std::size_t role) {
+    const linux_host::ModifierRole& r = kModifierRoles[role];
+    return std::string(r.key) + " = " + std::to_string(r.defaultCode) + ": " + word(r.defaultCode) +
+           ", " + std::string(r.does);
+}
+
+void warnAboutPreferences(linux_host::QtPreferences& preferences, const linux_host::HostLog& log) {
+    for (const std::string& line : preferences.modifierRoles().lines) log.warn(line);
 }
 
 std::string readyLine(std::uint64_t typeKey, std::uint64_t activeWindow, std::uint64_t underMouse) {
-    if (!typeKey) return "running, but TypeKey names no modifier: no key string can be typed (see winhop --check-config)";
+    if (!typeKey)
+        return "running, but TypeKey names no modifier: no key string can be typed (see winhop "
+               "--check-config)";
     const std::string type = modifierName(typeKey);
     std::string line = "ready; hold " + type + " and type a key string";
     std::vector<std::string> binds;
-    if (activeWindow) binds.push_back(type + "+" + modifierName(activeWindow) + " binds the focused window");
-    if (underMouse) binds.push_back(type + "+" + modifierName(underMouse) + " the window under the pointer");
+    if (activeWindow)
+        binds.push_back(type + "+" + modifierName(activeWindow) + " binds the focused window");
+    if (underMouse)
+        binds.push_back(type + "+" + modifierName(underMouse) + " the window under the pointer");
     if (binds.size() == 1 && !activeWindow)
         binds[0] = type + "+" + modifierName(underMouse) + " binds the window under the pointer";
     for (std::size_t i = 0; i < binds.size(); ++i) line += (i == 0 ? "; " : ", ") + binds[i];

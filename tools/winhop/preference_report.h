@@ -1,43 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "app/preferences_store.h"
 #include "platform/linux/common/host_log.h"
+#include "platform/linux/common/modifier_roles.h"
+#include "platform/linux/common/qt_preferences.h"
 
 namespace winhop::cli {
 
-// How one preference key reads, as start-up reads it.
-struct PreferenceReading {
-    enum class Problem { None, Missing, NotANumber, NoModifier };
-    std::string_view key;
-    std::string_view role;          // what the modifier does
-    std::optional<std::string> stored;  // the value as the file holds it
-    std::int32_t code = 0;
-    std::uint64_t mask = 0;
-    Problem problem = Problem::None;
-};
+// What winhop uses for one role and why, as --check-config shows it:
+// TypeKey = "3": Super, the type modifier (the default: in conflict with
+// SetKey_SafariTab, both Alt)
+std::string describeRole(const linux_host::PreferencesFile& file,
+                         const linux_host::ModifierResolution& resolution, std::size_t role);
 
-// The four keys in the order start-up reads them. Reads only: nothing is
-// written, also when the file is missing.
-std::vector<PreferenceReading> readPreferences(PreferencesStore& preferences);
+// The role as start-up writes it into a new file: "TypeKey = 1: Super, the
+// type modifier".
+std::string describeDefault(std::size_t role);
 
-// The modifier of a one-bit mask as this desktop names it (Super stands in
-// for fn); "no modifier" for the empty mask.
-std::string modifierName(std::uint64_t mask);
-
-// "TypeKey = 1: Super (the type modifier)"
-std::string describe(const PreferenceReading& reading);
-// The warning a person needs when the key does not read as written, or none.
-std::optional<std::string> problemLine(const PreferenceReading& reading, const std::string& file);
-
-// One warning for each key that does not read as written.
-void warnAboutPreferences(PreferencesStore& preferences, const std::string& file,
-                          const linux_host::HostLog& log);
+// Each line the resolution has to tell, on stderr. Reads only: nothing is
+// written.
+void warnAboutPreferences(linux_host::QtPreferences& preferences, const linux_host::HostLog& log);
 
 // The line that says winhop is ready and how to use it, with the modifiers
 // the preferences chose.

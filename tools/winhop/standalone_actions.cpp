@@ -17,25 +17,20 @@ namespace {
 int checkConfig() {
     linux_host::QtPreferences preferences;
     const std::string& file = preferences.path();
-    if (!preferences.preferencesFileExists()) {
+    const linux_host::PreferencesFile stored = preferences.modifierFile();
+    if (stored.state == linux_host::PreferencesFileState::Missing) {
         std::printf("%s: not there yet; winhop writes these defaults at its first start:\n",
                     file.c_str());
-        std::puts("TypeKey = 1: Super, the type modifier\n"
-                  "SetKey_ActiveWindow = 0: Shift, binds the focused window\n"
-                  "SetKey_UnderMouse = 2: Control, binds the window under the pointer\n"
-                  "SetKey_SafariTab = 3: Alt, binds a browser's selected tab");
+        for (std::size_t role = 0; role < linux_host::kModifierRoles.size(); ++role)
+            std::printf("%s\n", describeDefault(role).c_str());
         return 0;
     }
+    const linux_host::ModifierResolution resolution = linux_host::resolveModifierRoles(stored);
     std::printf("%s:\n", file.c_str());
-    int status = 0;
-    for (const PreferenceReading& r : readPreferences(preferences)) {
-        std::printf("%s\n", describe(r).c_str());
-        if (const auto problem = problemLine(r, file)) {
-            std::printf("  %s\n", problem->c_str());
-            status = 1;
-        }
-    }
-    return status;
+    for (std::size_t role = 0; role < linux_host::kModifierRoles.size(); ++role)
+        std::printf("%s\n", describeRole(stored, resolution, role).c_str());
+    for (const std::string& line : resolution.lines) std::printf("  %s\n", line.c_str());
+    return resolution.lines.empty() ? 0 : 1;
 }
 
 std::string thisProgram() {

@@ -97,8 +97,10 @@ QString usageText() {
         "  --version       show the version\n"
         "\n"
         "KEYS are key labels as winhop shows them: A, F3, \u2191B (letters in any case).\n"
-        "While it sends, winhopctl owns the bus name com.glidera.Glidera; it fails\n"
-        "when another program (Glidera) owns it, or when there is no session bus.\n"
+        "While it sends, winhopctl owns the bus name com.glidera.Glidera. It sends\n"
+        "nothing, says why and exits 1 when winhop is not running on the session bus,\n"
+        "when another program (winhop's companion application) owns that name, when\n"
+        "there is no session bus, or, for call, when nothing is bound to KEYS.\n"
         "See winhopctl(1).\n");
 }
 

@@ -6,6 +6,7 @@
 
 #include "tools/winhopctl/arguments.h"
 #include "tools/winhopctl/lister.h"
+#include "tools/winhopctl/preflight.h"
 #include "tools/winhopctl/sender.h"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         case ParsedArguments::Kind::Send:
             break;
     }
+    if (const auto why = winhop::ctl::reasonNotToSend(QDBusConnection::sessionBus(), parsed.command))
+        return fail(*why, 1);
     if (const auto why = winhop::ctl::sendCommand(QDBusConnection::sessionBus(), parsed.command))
         return fail(*why, 1);
     return 0;

@@ -16,9 +16,11 @@ binding_list::Rows BindingLister::rows() {
 
 std::string BindingLister::describe(const Element& element) {
     const auto d = describeElement(accessibility_, processes_, element);
-    if (d.title.empty() && d.application.empty()) return "a window that is gone";
-    if (d.title.empty()) return "a window of " + d.application;
-    return "\"" + d.title + "\"" + (d.application.empty() ? "" : " (" + d.application + ")");
+    const bool tab = WindowAccessibility::namesTab(element);
+    if (d.title.empty() && d.application.empty()) return tab ? "a tab that is gone" : "a window that is gone";
+    if (d.title.empty()) return (tab ? "a tab of " : "a window of ") + d.application;
+    return std::string(tab ? "a tab in " : "") + "\"" + d.title + "\"" +
+           (d.application.empty() ? "" : " (" + d.application + ")");
 }
 
 }  // namespace winhop::linux_host

@@ -3,7 +3,9 @@
 namespace winhop::linux_host {
 
 std::uint64_t elementKey(const ElementRef& ref) {
-    const std::uint32_t generation = ref.kind == ElementKind::Window ? ref.generation : 0;
+    const bool lives = ref.kind == ElementKind::Window || ref.kind == ElementKind::TabStrip ||
+                       ref.kind == ElementKind::Tab;
+    const std::uint32_t generation = lives ? ref.generation : 0;
     return (std::uint64_t{static_cast<std::uint8_t>(ref.kind)} << 56) |
            (std::uint64_t{generation & kGenerationMask} << 32) | ref.id;
 }
@@ -11,7 +13,7 @@ std::uint64_t elementKey(const ElementRef& ref) {
 std::optional<ElementRef> elementFromKey(std::uint64_t key) {
     const auto kind = static_cast<std::uint8_t>(key >> 56);
     if (kind < static_cast<std::uint8_t>(ElementKind::SystemWide) ||
-        kind > static_cast<std::uint8_t>(ElementKind::AppByClass))
+        kind > static_cast<std::uint8_t>(ElementKind::Tab))
         return std::nullopt;
     ElementRef ref;
     ref.kind = static_cast<ElementKind>(kind);

@@ -10,25 +10,32 @@ namespace winhop::linux_host {
 namespace {
 
 // One obtained reference; the host counts them so that a test can see that
-// none leak.
+// none leak. A tab's keeps its tab in the source's slot.
 class WindowIdentity : public Element::Identity {
 public:
-    WindowIdentity(std::uint64_t key, std::shared_ptr<std::size_t> live)
-        : Identity(key), live_(std::move(live)) {
+    WindowIdentity(std::uint64_t key, std::shared_ptr<std::size_t> live,
+                   std::shared_ptr<const void> hold = nullptr)
+        : Identity(key), live_(std::move(live)), hold_(std::move(hold)) {
         ++*live_;
     }
     ~WindowIdentity() override { --*live_; }
 
 private:
     std::shared_ptr<std::size_t> live_;
+    std::shared_ptr<const void> hold_;
 };
+
+constexpr std::u16string_view kSelectedTabDescription = u"selected tab";
+
+TabSlot slotOf(const ElementRef& ref) { return {ref.id, ref.generation}; }
 
 bool processExists(Pid pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 }  // namespace
 
-WindowAccessibility::WindowAccessibility(WindowActions& actions, const WindowTable& windows)
-    : actions_(actions), windows_(windows) {}
+WindowAccessibility::WindowAccessibility(WindowActions& actions, const WindowTable& windows,
+                                         TabSource* tabs)
+    : actions_(actions), windows_(windows), tabs_(tabs) {}
 
 Element WindowAccessibility::handleFor(const ElementRef& ref) {
     return Element(std::make_shared<WindowIdentity>(elementKey(ref), liveHandles_));
@@ -44,6 +51,21 @@ std::optional<WindowId> WindowAccessibility::liveWindow(const Element& element) 
     if (!ref || ref->kind != ElementKind::Window || !windows_.alive(ref->id, ref->generation))
         return std::nullopt;
     return ref->id;
+}
+
+std::optional<WindowId> WindowAccessibility::windowOf(const Element& element) const {
+    if (const auto window = liveWindow(element)) return window;
+    const auto ref = element ? elementFromKey(element.key()) : std::nullopt;
+    if (!ref || ref->kind != ElementKind::Tab || !tabs_ || !tabs_->alive(slotOf(*ref)))
+        return std::nullopt;
+    const WindowId window = tabs_->window(slotOf(*ref));
+    if (!windows_.alive(window, windows_.generation(window))) return std::nullopt;
+    return window;
+}
+
+bool WindowAccessibility::namesTab(const Element& element) {
+    const auto ref = element ? elementFromKey(element.key()) : std::nullopt;
+    return ref && ref->kind == ElementKind::Tab;
 }
 
 ElementRef WindowAccessibility::applicationOf(WindowId window) {
@@ -106,6 +128,8 @@ std::optional<AttributeValue> WindowAccessibility::copyAttributeValue(const Elem
             if (!window) return std::nullopt;
             return windowAttribute(*ref, *window, attribute);
         }
+        case ElementKind::TabStrip: return stripAttribute(*ref, attribute);
+        case ElementKind::Tab: return tabAttribute(slotOf(*ref), attribute);
         default: {
             if (!applicationAlive(*ref)) return std::nullopt;
             if (attribute == kAXRole) return std::u16string(u"AXApplication");
@@ -122,12 +146,58 @@ std::optional<AttributeValue> WindowAccessibility::windowAttribute(const Element
                                                               std::string_view attribute) {
     if (attribute == kAXRole) return std::u16string(u"AXWindow");
     if (attribute == kAXWindow) return handleFor(ref);
+    if (attribute == kAXChildren && hasTabStrip(window))
+        return std::vector<Element>{handleFor({ElementKind::TabStrip, window, ref.generation})};
     if (attribute != kAXPosition && attribute != kAXSize) return std::nullopt;
     // The frame: an overlay over the window covers its title bar too.
     const auto frame = windows_.frame(window);
     if (!frame) return std::nullopt;
     if (attribute == kAXPosition) return ScreenPoint{double(frame->x), double(frame->y)};
     return ScreenSize{double(frame->width), double(frame->height)};
+}
+
+bool WindowAccessibility::hasTabStrip(WindowId window) const {
+    const WindowOwner* owner = windows_.owner(window);
+    return tabs_ && owner && owner->pid && tabs_->hasTabStrip(*owner->pid);
+}
+
+// Named by its window: it lives while the window does and its browser has a
+// strip, and lists the tab selected now.
+std::optional<AttributeValue> WindowAccessibility::stripAttribute(const ElementRef& ref,
+                                                                  std::string_view attribute) {
+    if (!windows_.alive(ref.id, ref.generation) || !hasTabStrip(ref.id)) return std::nullopt;
+    if (attribute == kAXRole) return std::u16string(kAXGroupRole);
+    if (attribute == kAXWindow) return windowHandle(ref.id);
+    if (attribute != kAXChildren) return std::nullopt;
+    TabWindow hint{ref.id, windows_.frame(ref.id), windows_.title(ref.id).value_or("")};
+    auto tab = tabs_->selectedTab(*windows_.owner(ref.id)->pid, hint);
+    if (!tab) return std::vector<Element>{};
+    return std::vector<Element>{tabHandle(std::move(*tab))};
+}
+
+Element WindowAccessibility::tabHandle(HeldTab tab) {
+    const ElementRef ref{ElementKind::Tab, tab.slot.index, tab.slot.generation};
+    return Element(std::make_shared<WindowIdentity>(elementKey(ref), liveHandles_, std::move(tab.hold)));
+}
+
+// Everything from the source's cache: a tab that died has no role, and its
+// binding is dropped as a closed window's is.
+std::optional<AttributeValue> WindowAccessibility::tabAttribute(TabSlot slot,
+                                                                std::string_view attribute) {
+    if (!tabs_ || !tabs_->alive(slot)) return std::nullopt;
+    if (attribute == kAXRole) return std::u16string(kAXButtonRole);
+    // The only tab a strip lists is its selected one.
+    if (attribute == kAXRoleDescription) return std::u16string(kSelectedTabDescription);
+    if (attribute == kAXWindow) {
+        const WindowId window = tabs_->window(slot);
+        if (!windows_.alive(window, windows_.generation(window))) return std::nullopt;
+        return windowHandle(window);
+    }
+    if (attribute != kAXPosition && attribute != kAXSize) return std::nullopt;
+    const auto box = tabs_->tabExtents(slot);
+    if (!box) return std::nullopt;
+    if (attribute == kAXPosition) return ScreenPoint{double(box->x), double(box->y)};
+    return ScreenSize{double(box->width), double(box->height)};
 }
 
 std::optional<Element> WindowAccessibility::copyElementAtPosition(const Element& systemWide, float x,
@@ -140,6 +210,13 @@ std::optional<Element> WindowAccessibility::copyElementAtPosition(const Element&
 }
 
 bool WindowAccessibility::performAction(const Element& element, std::string_view action) {
+    if (action == kAXPressAction) {
+        const auto ref = element ? elementFromKey(element.key()) : std::nullopt;
+        if (!ref || ref->kind != ElementKind::Tab || !tabs_ || !tabs_->alive(slotOf(*ref)))
+            return false;
+        tabs_->select(slotOf(*ref));
+        return true;
+    }
     if (action != kAXRaiseAction) return false;
     const auto window = liveWindow(element);
     if (!window) return false;
@@ -155,11 +232,25 @@ std::optional<Pid> WindowAccessibility::pid(const Element& element) {
         if (!processExists(static_cast<Pid>(ref->id))) return std::nullopt;
         return static_cast<Pid>(ref->id);
     }
+    if (ref->kind == ElementKind::Tab) {
+        if (!tabs_ || !tabs_->alive(slotOf(*ref))) return std::nullopt;
+        return tabs_->pid(slotOf(*ref));
+    }
+    if (ref->kind == ElementKind::TabStrip) {
+        if (!windows_.alive(ref->id, ref->generation)) return std::nullopt;
+        const WindowOwner* owner = windows_.owner(ref->id);
+        return owner ? owner->pid : std::nullopt;
+    }
     const auto window = liveWindow(element);
     if (!window) return std::nullopt;
     const WindowOwner* owner = windows_.owner(*window);
     if (!owner) return std::nullopt;
     return owner->pid;
+}
+
+bool WindowAccessibility::belongsToBrowser(const Element& element) {
+    const auto owner = pid(element);
+    return owner && tabs_ && tabs_->hasTabStrip(*owner);
 }
 
 }  // namespace winhop::linux_host

@@ -6,7 +6,8 @@ WindowDescription describeElement(WindowAccessibility& accessibility, const Proc
                                   const Element& element) {
     WindowDescription description;
     const WindowTable& windows = accessibility.windows();
-    const auto window = accessibility.liveWindow(element);
+    // A tab is told by the window it is in, whose title is its selected tab's.
+    const auto window = accessibility.windowOf(element);
     if (window) description.title = windows.title(*window).value_or("");
     if (const auto pid = accessibility.pid(element))
         if (auto name = processes.name(*pid)) description.application = std::move(*name);

@@ -16,8 +16,14 @@ public:
 
 }  // namespace
 
-DesktopSounds::DesktopSounds(QStringList folders, QString player)
-    : folders_(std::move(folders)), player_(std::move(player)) {}
+DesktopSounds::DesktopSounds(QStringList folders, QString player, const HostLog* log)
+    : folders_(std::move(folders)), player_(std::move(player)), log_(log) {}
+
+void DesktopSounds::tellOnce(bool& told, const std::string& line) {
+    if (told || !log_) return;
+    told = true;
+    log_->note(line);
+}
 
 QStringList DesktopSounds::defaultFolders() {
     const QString here = QCoreApplication::applicationDirPath();
@@ -38,11 +44,21 @@ ToolkitHandle DesktopSounds::soundNamed(std::u16string_view name) {
 
 void DesktopSounds::play(const ToolkitHandle& sound) {
     auto* file = dynamic_cast<SoundFile*>(sound.get());
-    if (!file || !soundServerPresent()) return;
+    if (!file) return;
+    if (!soundServerPresent()) {
+        tellOnce(toldNoServer_, "no sound server (PulseAudio or PipeWire) runs in this session: sounds are "
+                                "not played");
+        return;
+    }
     const QString program = player_.contains(QLatin1Char('/'))
                                 ? player_
                                 : QStandardPaths::findExecutable(player_);
-    if (program.isEmpty()) return;
+    const QFileInfo found(program);
+    if (program.isEmpty() || !found.isFile() || !found.isExecutable()) {
+        tellOnce(toldNoPlayer_, player_.toStdString() + " is not installed (pulseaudio-utils has it): "
+                                "sounds are not played");
+        return;
+    }
     QProcess player;
     player.setProgram(program);
     player.setArguments({file->path});

@@ -3,18 +3,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/linux/shell/desktop_alert_texts.h"
-
 namespace winhop::linux_host {
 
 void MessageAlerts::runModal(const Alert& alert) {
-    const QString message = QString::fromStdU16String(desktopAlertText(alert.messageText));
+    const QString message = QString::fromStdU16String(alert.messageText);
     QMessageBox box;
     box.setIcon(alert.warningStyle ? QMessageBox::Warning : QMessageBox::Information);
     // The message names the window as well: it is what a window list shows.
     box.setWindowTitle(message);
     box.setText(message);
-    box.setInformativeText(QString::fromStdU16String(desktopAlertText(alert.informativeText)));
+    box.setInformativeText(QString::fromStdU16String(alert.informativeText));
     QPushButton* first = nullptr;
     for (const std::u16string& title : alert.buttons) {
         QPushButton* button = box.addButton(QString::fromStdU16String(title), QMessageBox::AcceptRole);

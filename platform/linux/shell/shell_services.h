@@ -4,15 +4,19 @@
 
 #include "app/notifications.h"
 #include "app/toolkit.h"
+#include "platform/linux/common/host_log.h"
 
 namespace winhop::linux_host {
 
+class XEmbedTraySelection;
+
 // The desktop shell services of the Linux host: status icon and menu, alerts,
 // the About window, sounds, URL opening and the companion's notification
-// channel. Made once by the composition root, after the Qt application.
+// channel. Made once by the composition root, after the Qt application; what
+// they tell the person goes to `log`.
 class ShellServices {
 public:
-    ShellServices();
+    explicit ShellServices(const HostLog& log);
     ~ShellServices();
     ShellServices(const ShellServices&) = delete;
     ShellServices& operator=(const ShellServices&) = delete;
@@ -23,6 +27,10 @@ public:
     Sounds& sounds();
     Workspace& workspace();
     NotificationCenter& notifications();
+
+    // The display's host tells where an XEmbed tray manager is; without it
+    // only a StatusNotifierItem host counts as a tray.
+    void followXEmbedTray(XEmbedTraySelection& selection);
 
 private:
     struct Impl;

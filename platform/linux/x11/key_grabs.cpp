@@ -5,6 +5,7 @@
 #include <xcb/xcbext.h>
 
 #include "platform/linux/x11/refused_chords.h"
+#include "platform/linux/x11/xi2_held_chords.h"
 
 #include "platform/linux/common/keycode_map.h"
 
@@ -65,6 +66,23 @@ bool isLocks(std::uint16_t state, const XModifiers& m) {
     return (state & ~(m.lock | m.numLock)) == 0;
 }
 
+// Holds the server while the chords are tried: a program grabbing one of
+// them at that moment would be refused by our try and, like most programs,
+// never ask again.
+class ServerHeld {
+public:
+    explicit ServerHeld(XConnection& x) : x_(x) { xcb_grab_server(x_.get()); }
+    ~ServerHeld() {
+        xcb_ungrab_server(x_.get());
+        xcb_flush(x_.get());
+    }
+    ServerHeld(const ServerHeld&) = delete;
+    ServerHeld& operator=(const ServerHeld&) = delete;
+
+private:
+    XConnection& x_;
+};
+
 }  // namespace
 
 KeyGrabs::KeyGrabs(XConnection& x, const HostLog& log, KeyLabel label)
@@ -115,28 +133,43 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
     // its keys.
     Triggers result;
     if (typeModifier == typeModifier_ && typeKeys == typeKeys_) return result;
+    const ServerHeld held(x_);
     for (std::uint8_t keycode : typeKeys_) xcb_ungrab_key(x_.get(), keycode, x_.root(), XCB_MOD_MASK_ANY);
     typeModifier_ = typeModifier;
     typeKeys_ = typeKeys;
+    xi2Left_.clear();
+    const auto xi2Held = typeKeysHeldThroughXi2();
     // One grab in any state per key, which every key press is matched
     // against; where another client holds the key in some state, one grab
     // per state, to leave it that state.
     std::vector<std::pair<std::uint8_t, xcb_void_cookie_t>> anyState;
-    for (std::uint8_t keycode : typeKeys_) anyState.push_back({keycode, grabKey(keycode, XCB_MOD_MASK_ANY)});
-    std::vector<Asked> asked;
-    for (const auto& [keycode, cookie] : anyState) {
-        const auto error = x_.check(cookie);
-        if (!error) {
-            ++result.made;
-            continue;
-        }
-        for (std::uint16_t state : triggerStates(typeModifier_))
-            asked.push_back({keycode, state, grabKey(keycode, state), false});
+    std::vector<std::uint8_t> stateByState;
+    for (std::uint8_t keycode : typeKeys_) {
+        if (xi2Held.count(keycode))
+            stateByState.push_back(keycode);
+        else
+            anyState.push_back({keycode, grabKey(keycode, XCB_MOD_MASK_ANY)});
     }
-    // The key pressed alone counts as taken when the one a person holds (the
-    // left one) is, or when all are: fvwm holds Super_R alone and leaves
-    // Super_L free, mutter holds Super_L.
-    std::set<std::uint8_t> takenAlone;
+    for (const auto& [keycode, cookie] : anyState) {
+        if (x_.check(cookie))
+            stateByState.push_back(keycode);
+        else
+            ++result.made;
+    }
+    std::vector<Asked> asked;
+    std::set<std::uint8_t> aloneHeld;
+    for (std::uint8_t keycode : stateByState) {
+        const auto it = xi2Held.find(keycode);
+        for (std::uint16_t state : triggerStates(typeModifier_)) {
+            if (it != xi2Held.end() && it->second.count(state)) {
+                xi2Left_[keycode].insert(state);
+                ++result.refused;
+                if (isLocks(state, keyboard_.modifiers)) aloneHeld.insert(keycode);
+                continue;
+            }
+            asked.push_back({keycode, state, grabKey(keycode, state), false});
+        }
+    }
     for (const Asked& a : asked) {
         const auto error = x_.check(a.cookie);
         if (!error) {
@@ -144,21 +177,73 @@ KeyGrabs::Triggers KeyGrabs::follow(std::uint16_t typeModifier, const XKeyboard&
             continue;
         }
         ++result.refused;
-        if (isLocks(a.state, keyboard_.modifiers)) takenAlone.insert(a.keycode);
+        if (isLocks(a.state, keyboard_.modifiers)) aloneHeld.insert(a.keycode);
     }
-    const bool leftTaken = std::any_of(takenAlone.begin(), takenAlone.end(), [&](std::uint8_t k) {
-        return keyboard_.leftModifierKeycodes.count(k) != 0;
-    });
-    result.bareRefused = !typeKeys_.empty() && (leftTaken || takenAlone == typeKeys_);
-    if (!takenAlone.empty() && !result.bareRefused)
-        log_.detail(std::to_string(takenAlone.size()) + " of the type modifier's " +
+    result.bareRefused = takenAlone(aloneHeld);
+    if (!aloneHeld.empty() && !result.bareRefused)
+        log_.detail(std::to_string(aloneHeld.size()) + " of the type modifier's " +
                     std::to_string(typeKeys_.size()) +
                     " keys are held alone by another program; the others work");
     log_.detail("grabbed the type modifier's " + std::to_string(typeKeys_.size()) + " keys: " +
                 std::to_string(result.made) + " grabs, " + std::to_string(result.refused) +
                 " states held by others");
-    xcb_flush(x_.get());
     return result;
+}
+
+std::map<std::uint8_t, std::set<std::uint16_t>> KeyGrabs::typeKeysHeldThroughXi2() const {
+    std::map<std::uint8_t, std::set<std::uint16_t>> byKey;
+    const std::vector<std::uint8_t> keys(typeKeys_.begin(), typeKeys_.end());
+    for (const auto& [keycode, state] : xi2HeldChords(x_, x_.root(), keys, triggerStates(typeModifier_)))
+        byKey[keycode].insert(state);
+    return byKey;
+}
+
+bool KeyGrabs::takenAlone(const std::set<std::uint8_t>& keys) const {
+    // The key pressed alone counts as taken when the one a person holds (the
+    // left one) is, or when all are: fvwm holds Super_R alone and leaves
+    // Super_L free, mutter holds Super_L.
+    const bool leftTaken = std::any_of(keys.begin(), keys.end(), [&](std::uint8_t k) {
+        return keyboard_.leftModifierKeycodes.count(k) != 0;
+    });
+    return !typeKeys_.empty() && !keys.empty() && (leftTaken || keys == typeKeys_);
+}
+
+bool KeyGrabs::retakeTypeKeys() {
+    if (!typeModifier_) return false;
+    std::set<std::uint8_t> aloneHeld;
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> retaken;
+    {
+        const ServerHeld held(x_);
+        const auto xi2Held = typeKeysHeldThroughXi2();
+        for (const auto& [keycode, states] : xi2Held)
+            for (std::uint16_t state : states)
+                if (isLocks(state, keyboard_.modifiers)) aloneHeld.insert(keycode);
+        std::vector<Asked> asked;
+        for (const auto& [keycode, states] : xi2Left_) {
+            const auto it = xi2Held.find(keycode);
+            for (std::uint16_t state : states)
+                if (it == xi2Held.end() || !it->second.count(state))
+                    asked.push_back({keycode, state, grabKey(keycode, state), false});
+        }
+        for (const Asked& a : asked)
+            if (!x_.check(a.cookie)) retaken.push_back({a.keycode, a.state});
+    }
+    for (const auto& [keycode, state] : retaken) {
+        auto& left = xi2Left_[keycode];
+        left.erase(state);
+        if (left.empty()) xi2Left_.erase(keycode);
+    }
+    if (!retaken.empty())
+        log_.detail("took back " + std::to_string(retaken.size()) +
+                    " states of the type modifier's keys that another program let go of");
+    return takenAlone(aloneHeld);
+}
+
+std::vector<std::uint8_t> KeyGrabs::keysLabelled(const std::string& label) const {
+    std::vector<std::uint8_t> keys;
+    for (std::uint8_t keycode : plainKeys_)
+        if (label_(keycode) == label) keys.push_back(keycode);
+    return keys;
 }
 
 void KeyGrabs::hold(std::uint16_t state) {
@@ -217,8 +302,7 @@ std::pair<std::uint8_t, std::uint16_t> KeyGrabs::chordOf(std::uint8_t keycode, s
 
 void KeyGrabs::refusedIn(std::uint16_t state, std::uint8_t keycode) {
     othersChords_.insert(chordOf(keycode, state));
-    auto& refused = collecting_[state];
-    if (!modifierBits_.count(keycode)) refused.insert(chordName(state, label_(keycode), keyboard_.modifiers));
+    if (!modifierBits_.count(keycode)) collecting_[state].insert(keycode);
 }
 
 void KeyGrabs::batchDone(std::uint16_t state) {
@@ -230,43 +314,64 @@ void KeyGrabs::batchDone(std::uint16_t state) {
 }
 
 void KeyGrabs::report() {
-    std::set<std::string> all;
-    for (const auto& [state, names] : refusedByState_) all.insert(names.begin(), names.end());
+    std::vector<HeldChord> chords;
+    for (const auto& [state, keys] : refusedByState_)
+        for (std::uint8_t keycode : keys) chords.push_back({state, distinctKeyName(keycode).value_or(label_(keycode))});
+    const XModifiers& m = keyboard_.modifiers;
+    const std::string shortName = modifierName(typeModifier_, m);
+    // Told again when the chords change, not when only their holder's name does.
+    std::string all = refusedChordsLine(chords, m, shortName, "", true);
     if (all == reported_) return;
     const bool was = !reported_.empty();
-    reported_ = all;
-    const std::vector<std::string> names(all.begin(), all.end());
-    const std::string shortName = modifierName(typeModifier_, keyboard_.modifiers);
-    if (names.empty()) {
+    reported_ = std::move(all);
+    if (chords.empty()) {
         if (was) log_.note("no " + shortName + " chords are held by other programs now");
         return;
     }
+    const std::string holder = holders_ ? holders_() : std::string();
     if (log_.verbose())
-        log_.detail(refusedChordsLine(names, shortName, true));
+        log_.detail(refusedChordsLine(chords, m, shortName, holder, true));
     else
-        log_.note(refusedChordsLine(names, shortName, false));
+        log_.note(refusedChordsLine(chords, m, shortName, holder, false));
 }
 
-KeyGrabs::Result KeyGrabs::probe(std::uint16_t locks) {
-    Result result;
-    if (!typeModifier_) return result;
+std::set<Chord> KeyGrabs::heldOnRoot(const std::vector<std::uint8_t>& keys,
+                                     const std::vector<std::uint16_t>& states) {
     std::vector<Asked> asked;
-    const auto states = probeStates(typeModifier_, locks, keyboard_.modifiers);
     for (std::uint16_t state : states)
-        for (std::uint8_t keycode : plainKeys_) asked.push_back({keycode, state, grabKey(keycode, state), false});
+        for (std::uint8_t keycode : keys) asked.push_back({keycode, state, grabKey(keycode, state), false});
+    std::set<Chord> held;
     for (const Asked& a : asked) {
         const auto error = x_.check(a.cookie);
-        if (error && error->error_code == kBadAccess) {
-            ++result.refused;
-            refusedIn(a.state, a.keycode);
-        } else if (!error) {
-            ++result.made;
+        if (error && error->error_code == kBadAccess)
+            held.insert({a.keycode, a.state});
+        else if (!error)
             xcb_ungrab_key(x_.get(), a.keycode, x_.root(), a.state);
-        }
     }
-    xcb_flush(x_.get());
+    for (const Chord& chord : xi2HeldChords(x_, x_.root(), keys, states)) held.insert(chord);
+    return held;
+}
+
+KeyGrabs::Result KeyGrabs::probe(std::uint16_t locks, xcb_window_t frame) {
+    Result result;
+    if (!typeModifier_) return result;
+    const auto states = probeStates(typeModifier_, locks, keyboard_.modifiers);
+    const std::size_t tried = states.size() * plainKeys_.size();
+    {
+        const ServerHeld held(x_);
+        std::set<Chord> refused = heldOnRoot(plainKeys_, states);
+        // On a frame, through XInput 2 only: the window managers that grab
+        // there (mutter, metacity) do so, and the core grabs would double
+        // the time the server is held. A frame gone meanwhile refuses
+        // nothing (BadWindow).
+        if (frame != XCB_WINDOW_NONE) refused.merge(xi2HeldChords(x_, frame, plainKeys_, states));
+        for (const auto& [keycode, state] : refused) refusedIn(state, keycode);
+        result.refused = refused.size();
+        result.made = tried - std::min(tried, result.refused);
+    }
     for (std::uint16_t state : states) batchDone(state);
-    log_.detail("probed " + std::to_string(asked.size()) + " chords, " + std::to_string(result.refused) +
+    log_.detail("probed " + std::to_string(tried) + " chords" + (frame ? " on the root and a frame" : "") +
+                ", with core grabs and through XInput 2: " + std::to_string(result.refused) +
                 " held by others");
     report();
     return result;
@@ -275,6 +380,7 @@ KeyGrabs::Result KeyGrabs::probe(std::uint16_t locks) {
 void KeyGrabs::release() {
     heldStates_.clear();
     typeKeys_.clear();
+    xi2Left_.clear();
     typeModifier_ = 0;
     xcb_ungrab_key(x_.get(), XCB_GRAB_ANY, x_.root(), XCB_MOD_MASK_ANY);
     xcb_flush(x_.get());

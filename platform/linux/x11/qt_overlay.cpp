@@ -1,29 +1,22 @@
 #include "platform/linux/x11/qt_overlay.h"
 
-#include <QTimer>
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/linux/common/frame_conversion.h"
+#include "platform/linux/shell/overlay_painting.h"
 #include "platform/linux/x11/key_path_trace.h"
 
 namespace winhop::linux_host {
 namespace {
-
-// The logic gives font sizes in screen points, which are pixels here.
-QFont fontFor(std::u16string_view family, double pixels) {
-    QFont font(QString::fromStdU16String(std::u16string(family)));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    font.setPointSizeF(std::max(0.5, pixels * 72.0 / dpi));
-    return font;
-}
-
-QColor colourOf(const Colour& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
 
 QRect qrectOf(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -58,54 +51,58 @@ protected:
     void paintEvent(QPaintEvent*) override {
         key_path_trace::mark("overlay-paint", width());
         QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        fill(painter, rect(), look_.background);
-        const QRect field = fieldRect();
-        fill(painter, field, look_.fieldBackground);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(colourOf(look_.textColour));
-        painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
-        painter.drawText(field, Qt::AlignHCenter | Qt::AlignTop, text());
+        paintOverlay(painter, look_, rect(), fieldRect(), translucent_, palette().window().color());
     }
 
 private:
     QString text() const { return QString::fromStdU16String(look_.text); }
     QRect fieldRect() const { return qrectOf(toTopLeft(look_.fieldFrame, height())); }
 
-    void fill(QPainter& painter, const QRect& area, const ColourSetting& colour) {
-        switch (colour.kind) {
-            case ColourSetting::Kind::Unset: return;  // the toolkit's own background
-            case ColourSetting::Kind::Clear:
-                painter.fillRect(area, translucent_ ? QColor(Qt::transparent) : palette().window().color());
-                return;
-            case ColourSetting::Kind::Rgba: {
-                QColor c = colourOf(colour.rgba);
-                if (!translucent_) c.setAlphaF(1);
-                painter.fillRect(area, c);
-                return;
-            }
-        }
-    }
-
-    // Without a compositor a clear window can only be cut to the shape of its
-    // text.
+    // Without a compositor nothing is translucent: a window-sized block of
+    // colour would hide the very window it points at. The window is cut to
+    // what must be seen instead: a clear overlay to the shape of its text, a
+    // coloured one to a frame around the target and a badge behind the key
+    // string, with the target visible between them.
     void shapeToText() {
-        const bool clear = look_.background.kind == ColourSetting::Kind::Clear &&
-                           look_.fieldBackground.kind != ColourSetting::Kind::Rgba;
-        if (translucent_ || !clear || width() <= 0 || height() <= 0) {
+        if (translucent_ || width() <= 0 || height() <= 0) {
             clearMask();
             return;
         }
-        QBitmap shape(size());
-        shape.fill(Qt::color0);
-        QPainter painter(&shape);
-        painter.setPen(Qt::color1);
-        painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
-        painter.drawText(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
-        painter.end();
-        QRegion region(shape);
-        setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+        const bool clear = look_.background.kind == ColourSetting::Kind::Clear &&
+                           look_.fieldBackground.kind != ColourSetting::Kind::Rgba;
+        if (clear) {
+            QBitmap shape(size());
+            shape.fill(Qt::color0);
+            QPainter painter(&shape);
+            painter.setPen(Qt::color1);
+            painter.setFont(fontFor(look_.fontFamily, look_.fontSize));
+            painter.drawText(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
+            painter.end();
+            QRegion region(shape);
+            setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+        } else if (look_.background.kind == ColourSetting::Kind::Rgba) {
+            setMask(frameAndBadge());
+        } else {
+            clearMask();
+        }
     }
+
+    QRegion frameAndBadge() const {
+        const QRect whole = rect();
+        QRegion region(whole);
+        const QRect inner = whole.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+        if (inner.isValid()) region -= QRegion(inner);
+        const QString shown = text().trimmed();
+        if (shown.isEmpty()) return region;
+        const QFontMetrics metrics(fontFor(look_.fontFamily, look_.fontSize));
+        const QRect drawn = metrics.boundingRect(fieldRect(), Qt::AlignHCenter | Qt::AlignTop, text());
+        const int pad = std::max(4, metrics.height() / 8);
+        return region | QRegion(drawn.adjusted(-2 * pad, -pad, 2 * pad, pad).intersected(whole));
+    }
+
+    // Wide enough to be seen at a glance, narrow enough to leave the window's
+    // own edges (its title, its scroll bars) readable.
+    static constexpr int kFrameWidth = 6;
 
     OverlayAppearance look_;
     bool translucent_;
@@ -222,8 +219,7 @@ void QtOverlay::orderOut() {
 
 ScreenSize QtOverlay::measure(const std::u16string& text, std::u16string_view fontFamily,
                               double size) {
-    const QFontMetricsF metrics(fontFor(fontFamily, size));
-    return {metrics.horizontalAdvance(QString::fromStdU16String(text)), metrics.height()};
+    return measureOverlayText(text, fontFamily, size);
 }
 
 unsigned long QtOverlay::nativeWindow() const { return widget_ ? widget_->winId() : 0; }

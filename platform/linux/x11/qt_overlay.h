@@ -16,8 +16,9 @@ class OverlayWidget;
 // bottom-left and are turned into the screen's top-left space with the height
 // `screenHeight` gives at that moment. The window stays mapped: hidden, it
 // waits off the screen. Without a compositor the window cannot
-// be translucent: it is then opaque, and a clear background leaves only the
-// text's shape on the screen.
+// be translucent: a coloured overlay then shows as a frame around its target
+// and a badge behind the key string, the target visible in between, and a
+// clear one as the shape of its text.
 class QtOverlay : public OverlaySurface, public TextMeasurer {
 public:
     // `compositing` tells, when the window is made, whether a compositor

@@ -14,7 +14,8 @@ bool mentions(std::string text, const char* what) {
 
 constexpr const char* kOtherModifier =
     "Or choose another type modifier: TypeKey in $XDG_CONFIG_HOME/com.glidera.Winhop.conf "
-    "(0 shift, 1 Super, 2 control, 3 alt), then start winhop again.";
+    "(Control or Alt, and give that role's own key another modifier; Shift cannot type), then "
+    "start winhop again.";
 
 }  // namespace
 
@@ -36,7 +37,8 @@ SuperKeyAdvice superKeyAdvice(const std::string& windowManager, const std::strin
     } else if (mutter) {
         advice.informative =
             "Run: gsettings set org.gnome.mutter overlay-key '' (a lone " + typeName +
-            " press then no longer opens the Activities overview). ";
+            " press then no longer opens the Activities overview; " + typeName +
+            "+A and the other chords of GNOME stay; winhop takes the key from the next press on). ";
     } else {
         advice.informative = "Free the key in the settings of the program that holds it. ";
     }

@@ -44,10 +44,31 @@ bool SuperKeyWatch::keyboardGrabbedByOther() {
     return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED || grab->status == XCB_GRAB_STATUS_FROZEN;
 }
 
+namespace {
+
+// How long the telling waits for a window manager to name itself.
+constexpr int kNameTries = 30;
+constexpr int kNameTryMs = 100;
+
+}  // namespace
+
 void SuperKeyWatch::tell(const std::string& typeName) {
+    if (told_ || checking_) return;
+    tellOnceNamed(typeName, kNameTries);
+}
+
+void SuperKeyWatch::tellOnceNamed(const std::string& typeName, int triesLeft) {
+    if (!desktop_.windowManagerKnown() && triesLeft > 0) {
+        checking_ = true;
+        QTimer::singleShot(kNameTryMs, [this, typeName, triesLeft] {
+            checking_ = false;
+            tellOnceNamed(typeName, triesLeft - 1);
+        });
+        return;
+    }
     if (told_) return;
     told_ = true;
-    const SuperKeyAdvice advice = superKeyAdvice(mirror_.windowManagerName(), typeName);
+    const SuperKeyAdvice advice = superKeyAdvice(desktop_.name(), typeName);
     log_.warn(advice.message + " " + advice.informative);
     Alert alert;
     alert.messageText = utf16FromUtf8(advice.message);

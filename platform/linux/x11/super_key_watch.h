@@ -5,8 +5,8 @@
 
 #include "app/toolkit.h"
 #include "platform/linux/common/host_log.h"
+#include "platform/linux/x11/desktop_identity.h"
 #include "platform/linux/x11/x_connection.h"
-#include "platform/linux/x11/x_desktop_mirror.h"
 
 namespace winhop::linux_host {
 
@@ -22,10 +22,12 @@ class SuperKeyWatch {
 public:
     // `ourGrabsActive` tells whether we hold key grabs now: trying to grab the
     // keyboard then would end our own grab of a frozen key.
-    // The window manager is named as the mirror of the desktop knows it.
-    SuperKeyWatch(XConnection& x, const XDesktopMirror& mirror, const HostLog& log, Alerts& alerts,
+    // The desktop is named as `desktop` knows it; while no window manager
+    // names itself on the root (one replacing another), the telling waits
+    // for one a few seconds.
+    SuperKeyWatch(XConnection& x, const DesktopIdentity& desktop, const HostLog& log, Alerts& alerts,
                   std::function<bool()> ourGrabsActive)
-        : x_(x), mirror_(mirror), log_(log), alerts_(alerts), ourGrabsActive_(std::move(ourGrabsActive)) {}
+        : x_(x), desktop_(desktop), log_(log), alerts_(alerts), ourGrabsActive_(std::move(ourGrabsActive)) {}
 
     void grabRefused(const std::string& typeName);
     void heldWithoutOurGrab(const std::string& typeName);
@@ -33,10 +35,11 @@ public:
 
 private:
     void tell(const std::string& typeName);
+    void tellOnceNamed(const std::string& typeName, int triesLeft);
     bool keyboardGrabbedByOther();
 
     XConnection& x_;
-    const XDesktopMirror& mirror_;
+    const DesktopIdentity& desktop_;
     const HostLog& log_;
     Alerts& alerts_;
     std::function<bool()> ourGrabsActive_;

@@ -37,6 +37,19 @@ std::optional<std::string> bytesOf(const xcb_get_property_reply_t* reply) {
     return std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
 }
 
+// Four CARDINALs, left, right, top, bottom; none when the window is gone,
+// nothing around it when the property is missing or malformed.
+std::optional<Extents> extentsOf(const xcb_get_property_reply_t* reply) {
+    if (!reply) return std::nullopt;
+    if (reply->format != 32 || xcb_get_property_value_length(reply) < 16) return Extents{};
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    // Values past int's range are a client's nonsense: nothing.
+    for (int i = 0; i < 4; ++i)
+        if (v[i] > 0xFFFF) return Extents{};
+    return Extents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                   static_cast<int>(v[3])};
+}
+
 // A STRING property holds Latin-1.
 std::string utf8FromLatin1(const std::string& latin1) {
     std::string out;
@@ -84,6 +97,8 @@ XDesktopFeed::XDesktopFeed(XConnection& x, XDesktopMirror& mirror)
     netName_ = ewmh ? e->_NET_WM_NAME : x_.atom("_NET_WM_NAME");
     pid_ = ewmh ? e->_NET_WM_PID : x_.atom("_NET_WM_PID");
     extents_ = ewmh ? e->_NET_FRAME_EXTENTS : x_.atom("_NET_FRAME_EXTENTS");
+    // GTK's own, for windows that draw their decorations and shadow.
+    shadow_ = x_.atom("_GTK_FRAME_EXTENTS");
     utf8_ = ewmh ? e->UTF8_STRING : x_.atom("UTF8_STRING");
     leader_ = x_.atom("WM_CLIENT_LEADER");
     x_.addWatcher([this](const xcb_generic_event_t& event) { onEvent(event); });
@@ -143,6 +158,7 @@ void XDesktopFeed::readWindowManager() {
             checkWindow_ = check ? *check : kNoWindow;
             if (checkWindow_ == kNoWindow) {
                 mirror_.setWindowManagerName({});
+                if (windowManagerRead_) windowManagerRead_();
                 return;
             }
             x_.whenReplied<xcb_get_property_reply_t>(
@@ -150,6 +166,7 @@ void XDesktopFeed::readWindowManager() {
                     std::string name = bytesOf(n).value_or(std::string());
                     while (!name.empty() && name.back() == '\0') name.pop_back();
                     mirror_.setWindowManagerName(std::move(name));
+                    if (windowManagerRead_) windowManagerRead_();
                 });
             xcb_flush(x_.get());
         });
@@ -185,6 +202,7 @@ void XDesktopFeed::readActive() {
         property(x_.root(), active_, XCB_ATOM_WINDOW, 1), [this](const xcb_get_property_reply_t* r) {
             const auto active = cardinalOf(r);
             mirror_.setActive(active ? *active : kNoWindow);
+            if (activeRead_) activeRead_();
         });
 }
 
@@ -201,6 +219,7 @@ void XDesktopFeed::watchClient(WindowId window) {
     readNetName(window);
     readWmName(window);
     readExtents(window);
+    readShadow(window);
     readPlace(window);
 }
 
@@ -294,13 +313,15 @@ void XDesktopFeed::readWmName(WindowId window) {
 void XDesktopFeed::readExtents(WindowId window) {
     x_.whenReplied<xcb_get_property_reply_t>(
         property(window, extents_, XCB_ATOM_CARDINAL, 4), [this, window](const xcb_get_property_reply_t* r) {
-            if (!r || r->format != 32 || xcb_get_property_value_length(r) < 16) {
-                if (r) mirror_.setExtents(window, {});
-                return;
-            }
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
-            mirror_.setExtents(window, {static_cast<int>(v[0]), static_cast<int>(v[1]),
-                                        static_cast<int>(v[2]), static_cast<int>(v[3])});
+            if (const auto e = extentsOf(r)) mirror_.setExtents(window, *e);
+        });
+}
+
+void XDesktopFeed::readShadow(WindowId window) {
+    if (shadow_ == XCB_ATOM_NONE) return;
+    x_.whenReplied<xcb_get_property_reply_t>(
+        property(window, shadow_, XCB_ATOM_CARDINAL, 4), [this, window](const xcb_get_property_reply_t* r) {
+            if (const auto e = extentsOf(r)) mirror_.setShadow(window, *e);
         });
 }
 
@@ -318,6 +339,7 @@ void XDesktopFeed::onClientProperty(WindowId window, xcb_atom_t atom) {
     if (atom == netName_) readNetName(window);
     else if (atom == XCB_ATOM_WM_NAME) readWmName(window);
     else if (atom == extents_) readExtents(window);
+    else if (atom == shadow_ && shadow_ != XCB_ATOM_NONE) readShadow(window);
     else if (atom == pid_ || atom == leader_ || atom == XCB_ATOM_WM_CLASS ||
              atom == XCB_ATOM_WM_CLIENT_MACHINE)
         readOwner(window);

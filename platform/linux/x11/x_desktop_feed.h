@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,11 @@ public:
     void start();
     // How often everything was read (the first load counts).
     unsigned loads() const { return loads_; }
+    // Called each time the window manager's name has been read into the
+    // mirror (at start, and whenever a window manager comes or goes).
+    void onWindowManagerRead(std::function<void()> handler) { windowManagerRead_ = std::move(handler); }
+    // Called each time _NET_ACTIVE_WINDOW has been read into the mirror.
+    void onActiveRead(std::function<void()> handler) { activeRead_ = std::move(handler); }
 
 private:
     void reload();
@@ -44,6 +50,7 @@ private:
     void readNetName(WindowId window);
     void readWmName(WindowId window);
     void readExtents(WindowId window);
+    void readShadow(WindowId window);
     void readPlace(WindowId window);
     xcb_get_property_cookie_t property(WindowId window, xcb_atom_t atom, xcb_atom_t type,
                                        std::uint32_t longs);
@@ -51,9 +58,11 @@ private:
     XConnection& x_;
     XDesktopMirror& mirror_;
     std::string hostName_;
-    xcb_atom_t clientList_, stacking_, active_, wmCheck_, netName_, pid_, extents_, utf8_,
-        leader_;
+    xcb_atom_t clientList_, stacking_, active_, wmCheck_, netName_, pid_, extents_, shadow_,
+        utf8_, leader_;
     WindowId checkWindow_ = kNoWindow;
+    std::function<void()> windowManagerRead_;
+    std::function<void()> activeRead_;
     unsigned loads_ = 0;
 };
 

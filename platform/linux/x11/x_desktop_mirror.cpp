@@ -159,6 +159,11 @@ void XDesktopMirror::setExtents(WindowId window, Extents extents) {
     if (it != clients_.end()) it->second.extents = extents;
 }
 
+void XDesktopMirror::setShadow(WindowId window, Extents shadow) {
+    auto it = clients_.find(window);
+    if (it != clients_.end()) it->second.shadow = shadow;
+}
+
 void XDesktopMirror::clientPlaced(WindowId window, Box inRoot) {
     auto it = clients_.find(window);
     if (it == clients_.end()) return;
@@ -237,15 +242,23 @@ std::optional<Box> XDesktopMirror::frame(WindowId window) const {
     auto it = topAt_.find(top);
     if (it == topAt_.end()) return std::nullopt;
     Box box = tops_[it->second].box;
-    if (!c->extents) return box;
+    if (!c->extents && !c->shadow) return box;
     if (top != window) {
         if (!c->inTopLevel) return box;
         box = {box.x + c->inTopLevel->x, box.y + c->inTopLevel->y, c->inTopLevel->width,
                c->inTopLevel->height};
     }
-    // The manager draws around the client, and says how much.
-    const Extents& e = *c->extents;
-    return Box{box.x - e.left, box.y - e.top, box.width + e.left + e.right, box.height + e.top + e.bottom};
+    // The manager draws around the client, and says how much; the client
+    // itself may leave a margin of shadow inside its box, and says how much.
+    const Extents around = c->extents.value_or(Extents{});
+    const Extents inside = c->shadow.value_or(Extents{});
+    const int grownLeft = around.left - inside.left;
+    const int grownTop = around.top - inside.top;
+    const int width = box.width + grownLeft + around.right - inside.right;
+    const int height = box.height + grownTop + around.bottom - inside.bottom;
+    // A shadow wider than the window is a client's mistake: keep its box.
+    if (width <= 0 || height <= 0) return box;
+    return Box{box.x - grownLeft, box.y - grownTop, width, height};
 }
 
 bool XDesktopMirror::viewable(WindowId window) const {

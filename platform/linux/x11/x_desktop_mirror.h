@@ -42,6 +42,9 @@ public:
         std::uint32_t generation = 0;
         bool mapped = false;
         std::optional<Extents> extents;      // _NET_FRAME_EXTENTS, once read
+        // _GTK_FRAME_EXTENTS, once read: the invisible shadow that a window
+        // drawing its own decorations keeps inside its own box.
+        std::optional<Extents> shadow;
         // Its own box inside its top level, from the top level's corner, once
         // read (reparented clients only).
         std::optional<Box> inTopLevel;
@@ -85,6 +88,7 @@ public:
     void clientMapped(WindowId window, bool mapped);
     void clientDestroyed(WindowId window);
     void setExtents(WindowId window, Extents extents);
+    void setShadow(WindowId window, Extents shadow);
     // Where the client's own box is now, in root coordinates (the border
     // included), as the server answered; kept as its place in its top level,
     // which moves with the top level.
@@ -104,9 +108,11 @@ public:
     std::vector<WindowId> clients() const override { return clientList_; }
     const WindowOwner* owner(WindowId window) const override;
     // The frame with the manager's decorations: the client's own box widened
-    // by its frame extents, where both are known; else the top level that
-    // holds the client. (A frame window may hold more than the decorations it
-    // shows: metacity's and marco's hold invisible resize borders.)
+    // by its frame extents and narrowed by its own shadow, where the box and
+    // either of them are known; else the top level that holds the client. (A
+    // frame window may hold more than the decorations it shows: metacity's
+    // and marco's hold invisible resize borders; a GTK window that draws its
+    // own decorations holds its shadow, tens of pixels wide.)
     std::optional<Box> frame(WindowId window) const override;
     bool viewable(WindowId window) const;
     // The topmost viewable client whose frame holds the point.
@@ -116,9 +122,11 @@ public:
     const std::vector<WindowId>& clientList() const { return clientList_; }
     bool hasStackingList() const { return stacking_.has_value(); }
     const std::string& windowManagerName() const { return windowManagerName_; }
+    // The root's child that holds the window (its frame under a reparenting
+    // window manager, else itself); kNoWindow while the way up is unknown.
+    WindowId topLevelOf(WindowId window) const;
 
 private:
-    WindowId topLevelOf(WindowId window) const;
     std::size_t topIndex(WindowId window) const;
     void insertTopLevel(std::size_t at, const TopLevel& level);
     void reindexFrom(std::size_t from);

@@ -9,6 +9,7 @@
 
 #include "platform/linux/common/keycode_map.h"
 #include "platform/linux/x11/key_path_trace.h"
+#include "platform/linux/x11/key_answer.h"
 #include "platform/linux/x11/refused_chords.h"
 
 namespace winhop::linux_host {
@@ -18,32 +19,6 @@ constexpr std::uint16_t kModifierParts = XCB_XKB_STATE_PART_MODIFIER_STATE |
                                          XCB_XKB_STATE_PART_MODIFIER_BASE |
                                          XCB_XKB_STATE_PART_MODIFIER_LATCH |
                                          XCB_XKB_STATE_PART_MODIFIER_LOCK;
-
-// The answer to one grabbed key-down, given when it goes out of scope: the
-// key is passed on unless it was swallowed, whatever happened in between, so
-// the keyboard never stays frozen. A swallowed key is answered with
-// SyncKeyboard: while it is held, our grab stays frozen after each event, so
-// a later key-down the logic passes on can still be replayed to the focused
-// client (with AsyncKeyboard it would come to us for good and be lost).
-class KeyAnswer {
-public:
-    KeyAnswer(XConnection& x, xcb_timestamp_t time) : x_(x), time_(time) { x_.setFrozen(true); }
-    ~KeyAnswer() {
-        xcb_allow_events(x_.get(), swallow_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
-                         time_);
-        xcb_flush(x_.get());
-        key_path_trace::mark("key-answered", swallow_);
-        x_.setFrozen(false);
-    }
-    KeyAnswer(const KeyAnswer&) = delete;
-    KeyAnswer& operator=(const KeyAnswer&) = delete;
-    void swallow() { swallow_ = true; }
-
-private:
-    XConnection& x_;
-    xcb_timestamp_t time_;
-    bool swallow_ = false;
-};
 
 std::uint64_t bitOf(EventType type) { return std::uint64_t{1} << static_cast<std::uint32_t>(type); }
 
@@ -84,8 +59,11 @@ XEventSource::XEventSource(XConnection& x, const HostLog& log, KeyGrabs::KeyLabe
     heldGrabsLinger_->setSingleShot(true);
     heldGrabsLinger_->setInterval(kHeldGrabsLingerMs);
     QObject::connect(heldGrabsLinger_.get(), &QTimer::timeout, [this] {
-        if (!x_.broken() && !(typeModifier_ && (mods_ & typeModifier_))) keyGrabs_.releaseHeld();
+        if (x_.broken() || (typeModifier_ && (mods_ & typeModifier_))) return;
+        keyGrabs_.releaseHeld();
+        if (recheck_) recheck_->idle();
     });
+    recheck_ = std::make_unique<GrabRecheck>([this] { return typeModifierHeld(); }, [this] { lookAgain(); });
     // What arrived while a reply was awaited is queued without waking the
     // socket: look before the loop sleeps.
     beforeSleep_ = QObject::connect(QAbstractEventDispatcher::instance(),
@@ -189,8 +167,14 @@ void XEventSource::enableEventTap(bool enable) {
 void XEventSource::followTypeModifier(std::uint64_t typeMask) {
     typeMask_ = typeMask;
     applyGrabs();
+    grabResult_ = probe();
+}
+
+KeyGrabs::Result XEventSource::probe() {
+    const xcb_window_t frame = frameToProbe_ ? frameToProbe_() : xcb_window_t{XCB_WINDOW_NONE};
+    if (frame != XCB_WINDOW_NONE) frameProbed_ = true;
     const XModifiers& m = keyboard_.modifiers;
-    grabResult_ = keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock));
+    return keyGrabs_.probe(lockedMods_ & (m.lock | m.numLock), frame);
 }
 
 void XEventSource::captureKeys(const KeyCapture& capture) {
@@ -199,6 +183,25 @@ void XEventSource::captureKeys(const KeyCapture& capture) {
     if (!captured_ || capture.typeModifier != typeMask_) followTypeModifier(capture.typeModifier);
     captured_ = true;
     followSetModifiers(capture.setModifiers);
+}
+
+void XEventSource::windowManagerChanged() {
+    frameProbed_ = false;
+    if (recheck_) recheck_->changed();
+}
+
+void XEventSource::activeWindowChanged() {
+    if (!frameProbed_ && recheck_) recheck_->changed();
+}
+
+bool XEventSource::typeModifierHeld() const {
+    return keyGrabs_.holding() || (typeModifier_ && (mods_ & typeModifier_));
+}
+
+void XEventSource::lookAgain() {
+    if (!sink_ || x_.broken() || !typeModifier_) return;
+    probe();
+    if (keyGrabs_.retakeTypeKeys() && taken_) taken_(true, modifierName(typeModifier_, keyboard_.modifiers));
 }
 
 void XEventSource::followSetModifiers(std::uint64_t setMask) {
@@ -285,6 +288,8 @@ void XEventSource::drain() {
         mappingChanged_ = false;
         if (const auto keyboard = readKeyboard(x_)) keyboard_ = *keyboard;
         applyGrabs();
+        // The window manager grabs its keys again a moment after.
+        if (recheck_) recheck_->changed();
     }
     keyGrabs_.settle();
     for (const auto& then : afterDrain_) then();
@@ -306,15 +311,16 @@ void XEventSource::settle() {
 
 EventDisposition XEventSource::deliver(const Event& event) {
     if (!enabled_ || !sink_ || !(mask_ & bitOf(event.type))) return EventDisposition::Pass;
+    EventDisposition disposition = EventDisposition::Pass;
     try {
         key_path_trace::mark("logic", static_cast<std::uint64_t>(event.type));
-        const EventDisposition disposition = sink_->handleEvent(event);
+        disposition = sink_->handleEvent(event);
         key_path_trace::mark("logic-done", static_cast<std::uint64_t>(disposition));
-        return disposition;
     } catch (...) {
         // The logic reports nothing; a fault in it must not stop the desktop.
-        return EventDisposition::Pass;
     }
+    if (afterEachEvent_) afterEachEvent_();
+    return disposition;
 }
 
 void XEventSource::dispatch(const xcb_generic_event_t& event) {
@@ -402,9 +408,16 @@ void XEventSource::onModifierState(std::uint8_t mods) {
         // at the release and 1 ms at the press).
         if (heldGrabsLinger_) heldGrabsLinger_->start();
         else keyGrabs_.releaseHeld();
-        // Held and let go without our grab firing: someone else had the key.
-        if (!armed_ && taken_ && enabled_) taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
+        // Held and let go without our grab firing: someone else had the key,
+        // or had it and let go of it (GNOME's overlay key set to ''), in
+        // which case a look takes it back.
+        if (!armed_ && taken_ && enabled_) {
+            taken_(false, modifierName(typeModifier_, keyboard_.modifiers));
+            if (recheck_ && keyGrabs_.leftToXi2()) recheck_->changed();
+        }
         armed_ = false;
+        // With the held grabs lingering, a look put off waits for them to go.
+        if (recheck_ && !heldGrabsLinger_) recheck_->idle();
     } else if (typeDown && !typeWasDown && heldGrabsLinger_) {
         // Held again: what the last hold grabbed serves this one.
         heldGrabsLinger_->stop();

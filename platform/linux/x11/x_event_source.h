@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/common/host_log.h"
+#include "platform/linux/x11/grab_recheck.h"
 #include "platform/linux/x11/key_grabs.h"
 #include "platform/linux/x11/pointer_tracker.h"
 #include "platform/linux/x11/x_connection.h"
@@ -54,7 +55,22 @@ public:
     // other programs hold is learnt by trying every chord once (grabs()).
     void followTypeModifier(std::uint64_t typeMask);
     KeyGrabs::Result grabs() const { return grabResult_; }
+    const KeyGrabs& keyGrabs() const { return keyGrabs_; }
     const XKeyboard& keyboard() const { return keyboard_; }
+    // Who holds the chords others hold, for the line that tells them.
+    void nameHoldersBy(std::function<std::string()> holders) { keyGrabs_.nameHoldersBy(std::move(holders)); }
+    // Another window manager took over: the keys others hold are looked at
+    // again (GrabRecheck), and a type modifier it takes alone through
+    // XInput 2 is told as a refused grab is.
+    void windowManagerChanged();
+    // The frame whose shortcuts the looks try as well (KeyGrabs::probe): a
+    // client's frame as the desktop's mirror knows it, none when it knows none.
+    void probeFramesFrom(std::function<xcb_window_t()> frame) { frameToProbe_ = std::move(frame); }
+    // The active window changed: until a frame has been tried, a look is due.
+    void activeWindowChanged();
+    // Called after each event the logic was given, the key still unanswered:
+    // it must not wait for anything.
+    void afterEachEvent(std::function<void()> hook) { afterEachEvent_ = std::move(hook); }
     // Grabs beyond the type modifier's own keys are held for a hold of it
     // now (not merely lingering after one).
     bool holdingKeys() const;
@@ -91,6 +107,9 @@ private:
     EventDisposition deliver(const Event& event);
     void followPointer();
     void pollPointer();
+    void lookAgain();
+    KeyGrabs::Result probe();
+    bool typeModifierHeld() const;
     void lost();
 
     XConnection& x_;
@@ -122,6 +141,10 @@ private:
     std::unique_ptr<XConnectionWatch> watch_;
     std::unique_ptr<QTimer> pointerPoll_;
     std::unique_ptr<QTimer> heldGrabsLinger_;
+    std::unique_ptr<GrabRecheck> recheck_;
+    std::function<void()> afterEachEvent_;
+    std::function<xcb_window_t()> frameToProbe_;
+    bool frameProbed_ = false;
     QMetaObject::Connection beforeSleep_;
     std::vector<std::function<void()>> afterDrain_;
     std::atomic<bool> lostTold_{false};

@@ -1,5 +1,6 @@
 #include "platform/linux/x11/x_windows.h"
 
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/linux/x11/window_manager_traits.h"
@@ -29,47 +30,55 @@ bool XWindows::compositorRunning() {
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-bool XWindows::needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_t& doneAt) const {
-    // One switch raises, brings the application forward and raises again:
-    // three asks for the same thing while one event is handled. The window
-    // manager, busy with the first, only takes longer over the others. A
-    // window the mirror shows active is asked for all the same: a click the
+void XWindows::raise(WindowId window) { ask(window, true); }
+
+void XWindows::activate(WindowId window) { ask(window, false); }
+
+void XWindows::ask(xcb_window_t window, bool restack) {
+    lastActivated_ = window;
+    if (x_.broken()) return;
+    // A window the mirror shows active is asked for all the same: a click the
     // window manager has not got to yet may be about to change that.
-    if (window == doneFor && doneAt == x_.handling()) return true;
-    doneFor = window;
-    doneAt = x_.handling();
-    return false;
+    if (window != pending_) pendingRestack_ = false;
+    pending_ = window;
+    pendingRestack_ = pendingRestack_ || restack;
+    pendingTime_ = x_.eventTime();
+    if (sendQueued_) return;
+    sendQueued_ = true;
+    QTimer::singleShot(0, [this] { sendActivation(); });
 }
 
-void XWindows::raise(WindowId window) {
-    activate(window);
-    // Once the window manager has answered the activation, and only where
-    // it left the window under others (RestackAfterActivation).
-    if (x_.ewmhReady()) {
-        restacks_.activationSent(window);
-    } else if (!needless(window, restackedFor_, restackedAt_)) {
+void XWindows::activationsDone() { sendActivation(); }
+
+void XWindows::sendActivation() {
+    sendQueued_ = false;
+    const xcb_window_t window = pending_;
+    if (window == XCB_WINDOW_NONE || x_.broken()) return;
+    pending_ = XCB_WINDOW_NONE;
+    // Without a window manager that takes activations the restack is all
+    // there is; with one it follows its answer, and only where it left the
+    // window under others (RestackAfterActivation).
+    if (pendingRestack_ && !x_.ewmhReady()) {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_flush(x_.get());
     }
-}
-
-void XWindows::activate(WindowId window) {
-    lastActivated_ = window;
-    if (!x_.ewmhReady() || needless(window, activatedFor_, activatedAt_)) return;
-    // First, so that the window manager has focused the window by the time it
-    // reads the request below; a window it cannot show (on a tag not in view)
-    // it then marks urgent, which its bar shows.
-    if (windowManagerTraits(mirror_.windowManagerName()).focusesOnPointerEntryOnly)
-        enterAsThePointerWould(window);
-    // A pager need not name the window it sees active.
-    xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
-                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, x_.eventTime(),
-                                          XCB_WINDOW_NONE);
+    if (pendingRestack_ && x_.ewmhReady()) restacks_.activationSent(window);
+    pendingRestack_ = false;
+    if (x_.ewmhReady()) {
+        // First, so that the window manager has focused the window by the
+        // time it reads the request below; a window it cannot show (on a tag
+        // not in view) it then marks urgent, which its bar shows.
+        if (windowManagerTraits(mirror_.windowManagerName()).focusesOnPointerEntryOnly)
+            enterAsThePointerWould(window, pendingTime_);
+        // A pager need not name the window it sees active.
+        xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, pendingTime_,
+                                              XCB_WINDOW_NONE);
+    }
     xcb_flush(x_.get());
 }
 
-void XWindows::enterAsThePointerWould(xcb_window_t window) {
+void XWindows::enterAsThePointerWould(xcb_window_t window, xcb_timestamp_t time) {
     if (!toldPointerEntry_) {
         toldPointerEntry_ = true;
         log_.note(mirror_.windowManagerName() +
@@ -82,7 +91,7 @@ void XWindows::enterAsThePointerWould(xcb_window_t window) {
     xcb_enter_notify_event_t enter{};
     enter.response_type = XCB_ENTER_NOTIFY;
     enter.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-    enter.time = x_.eventTime();
+    enter.time = time;
     enter.root = x_.root();
     enter.event = window;
     enter.child = XCB_WINDOW_NONE;

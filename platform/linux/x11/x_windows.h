@@ -14,6 +14,16 @@ namespace winhop::linux_host {
 // and flushed, never waited on, each stamped with the time of the event being
 // handled (XConnection::eventTime). Errors of a request on a window gone
 // meanwhile come back as events that nobody needs.
+//
+// One event handled raises and activates one window: the last one asked
+// for. A switch asks for the same window three times over (raise, bring the
+// application forward, raise again); moving a key string raises its old
+// owner and then its new one. xfwm4 focuses each window it restacks, and
+// told to raise both at once it gave the keyboard to the old owner while
+// stacking the new one on top (2 of 2 tries). What goes out is the last
+// window's activation, when the event has been handled (activationsDone), or
+// from the main loop right after; its restack follows the window manager's
+// answer (RestackAfterActivation).
 class XWindows : public WindowActions {
 public:
     XWindows(XConnection& x, const XDesktopMirror& mirror, RestackAfterActivation& restacks,
@@ -33,11 +43,13 @@ public:
     // the means it honours.
     void activate(WindowId window) override;
     WindowId lastActivated() const override { return lastActivated_; }
+    // The event has been handled: its activation goes out now.
+    void activationsDone();
 
 private:
-    // Already asked while this event is handled.
-    bool needless(xcb_window_t window, xcb_window_t& doneFor, std::uint64_t& doneAt) const;
-    void enterAsThePointerWould(xcb_window_t window);
+    void ask(xcb_window_t window, bool restack);
+    void enterAsThePointerWould(xcb_window_t window, xcb_timestamp_t time);
+    void sendActivation();
 
     XConnection& x_;
     const XDesktopMirror& mirror_;
@@ -45,10 +57,12 @@ private:
     const HostLog& log_;
     bool toldPointerEntry_ = false;
     xcb_window_t lastActivated_ = XCB_WINDOW_NONE;
-    xcb_window_t activatedFor_ = XCB_WINDOW_NONE;
-    std::uint64_t activatedAt_ = 0;
-    xcb_window_t restackedFor_ = XCB_WINDOW_NONE;
-    std::uint64_t restackedAt_ = 0;
+    // The window asked for and not sent yet, whether it is to be restacked,
+    // and the time of the event that asked.
+    xcb_window_t pending_ = XCB_WINDOW_NONE;
+    bool pendingRestack_ = false;
+    xcb_timestamp_t pendingTime_ = 0;
+    bool sendQueued_ = false;
 };
 
 }  // namespace winhop::linux_host

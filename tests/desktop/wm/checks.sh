@@ -5,11 +5,13 @@
 # keeping them on the current desktop.
 
 WM_CHECKS=(switch two_keys under_pointer overlay_pixels call_after_click sigkill plain_keys wm_super
-  keymap_mid_string bare_window)
+  keymap_mid_string bare_window move_string)
 
-# The key strings are typed with letters that no stock configuration here
-# binds with Super: winhop leaves a chord another program holds to it (sxhkd
-# holds Super+B and Super+C for bspwm, awesome Super+U for its urgent client).
+# The key strings are typed with letters that the window manager does not
+# bind with Super ($KEY_A, $KEY_B, $KEY_V, $KEY_Z, $KEY_Q: a b v z q unless
+# WM_KEYS says otherwise): winhop leaves a chord another program holds to it,
+# and says that a string made of one cannot be typed back (sxhkd holds
+# Super+B for bspwm, GNOME Shell Super+A and Super+V).
 
 # Input focus or _NET_ACTIVE_WINDOW: some window managers set only one. (-f:
 # without it xdotool may search forever when the focus is PointerRoot.)
@@ -49,6 +51,8 @@ wm_client() {
 }
 
 switch_to() { hold_super_and_type "$@"; release_super; }
+# The X keycode of a letter, as the keymap has it now.
+keycode_of() { xmodmap -pke | awk -v k="$1" '$4 == k {print $2; exit}'; }
 # Names what a check does next, for the result line when it fails there.
 step() { echo "step: $*" >&2; }
 
@@ -56,24 +60,24 @@ check_switch() {
   wm_client one 0; local one=$CLIENT_WINDOW
   wm_client two 1; local two=$CLIENT_WINDOW
   start_winhop
-  step "bind A and B"
-  focus_window "$one"; bind_focused a
-  focus_window "$two"; bind_focused b
-  step "Super+A, Super+B switch"
-  switch_to a; wait_focused "$one"
-  switch_to b; wait_focused "$two"
+  step "bind $KEY_A and $KEY_B"
+  focus_window "$one"; bind_focused "$KEY_A"
+  focus_window "$two"; bind_focused "$KEY_B"
+  step "Super+$KEY_A, Super+$KEY_B switch"
+  switch_to "$KEY_A"; wait_focused "$one"
+  switch_to "$KEY_B"; wait_focused "$two"
 }
 
 check_two_keys() {
   wm_client one 0; local one=$CLIENT_WINDOW
   wm_client two 1; local two=$CLIENT_WINDOW
   start_winhop
-  step "bind AV and AZ"
-  focus_window "$one"; bind_focused a v
-  focus_window "$two"; bind_focused a z
-  step "Super+A V, Super+A Z switch"
-  switch_to a v; wait_focused "$one"
-  switch_to a z; wait_focused "$two"
+  step "bind $KEY_A$KEY_V and $KEY_A$KEY_Z"
+  focus_window "$one"; bind_focused "$KEY_A" "$KEY_V"
+  focus_window "$two"; bind_focused "$KEY_A" "$KEY_Z"
+  step "Super+$KEY_A $KEY_V, Super+$KEY_A $KEY_Z switch"
+  switch_to "$KEY_A" "$KEY_V"; wait_focused "$one"
+  switch_to "$KEY_A" "$KEY_Z"; wait_focused "$two"
 }
 
 # Binds KEY to WINDOW with Super+Control, the pointer moved to its middle.
@@ -93,25 +97,26 @@ check_under_pointer() {
   wm_client under 0; local under=$CLIENT_WINDOW
   wm_client other 1; local other=$CLIENT_WINDOW
   start_winhop
-  step "Super+Control+V over the unfocused window"
-  bind_under_pointer "$under" v
+  step "Super+Control+$KEY_V over the unfocused window"
+  bind_under_pointer "$under" "$KEY_V"
   focus_window "$other"
-  step "Super+V switches to it"
-  switch_to v; wait_focused "$under"
+  step "Super+$KEY_V switches to it"
+  switch_to "$KEY_V"; wait_focused "$under"
 }
 
-# Red over the focused window, exactly: opaque where nothing composites, 0.6
-# of it over the window where something does.
+# Red over the focused window, exactly: a red frame around it where nothing
+# composites, 0.6 of red over all of it where something does.
 check_overlay_pixels() {
   wm_client target 0 --colour '#2f6f3f'; local target=$CLIENT_WINDOW
   start_winhop
-  bind_focused a
+  bind_focused "$KEY_A"
   local x y w h
   read -r x y w h <<<"$(window_geometry "$target")"
-  # Opaque red without a compositor, red over the window's green with one.
-  # Some window managers (marco) composite on their own, and may start doing
-  # so only after the overlay was made: either red will do.
-  local red="179 26 26" red_over="126 60 41"
+  # At the overlay's own edge: opaque red without a compositor, 0.6 of it
+  # over the decorations or the window's green with one. Some window managers
+  # (marco, metacity) composite on their own, and may start doing so only
+  # after the overlay was made: red over either will do. (0.6 of red over the
+  # green is (126, 60, 41), the least red of them.)
   step "Super+Shift shows the overlay"
   xdotool keydown super keydown shift
   harness_wait "the overlay" overlay_viewable
@@ -134,11 +139,11 @@ check_overlay_pixels() {
   local shot="$HARNESS_DIR/overlay.png"
   red_at() {
     screenshot "$shot" || return 1
-    local got; got=$(pixel "$shot" "$1" "$2")
-    colour_near "$got" "$red" 6 || colour_near "$got" "$red_over" 6
+    local -a got; read -r -a got <<<"$(pixel "$shot" "$1" "$2")"
+    ((got[0] - got[1] >= 50 && got[0] - got[2] >= 50))
   }
-  harness_wait "red at the top-left corner" red_at $((x + 3)) $((y + 3))
-  harness_wait "red at the bottom-right corner" red_at $((x + w - 4)) $((y + h - 4))
+  harness_wait "red at the top-left corner" red_at $((o[0] + 2)) $((o[1] + 2))
+  harness_wait "red at the bottom-right corner" red_at $((o[0] + o[2] - 3)) $((o[1] + o[3] - 3))
   xdotool keyup shift keyup super
   harness_wait "the overlay to go" overlay_hidden
 }
@@ -148,11 +153,11 @@ check_call_after_click() {
   wm_client one 0; local one=$CLIENT_WINDOW
   wm_client two 1; local two=$CLIENT_WINDOW
   start_winhop
-  focus_window "$one"; bind_focused a
+  focus_window "$one"; bind_focused "$KEY_A"
   step "a click focuses the other window"
   click_window "$two"; wait_focused "$two"
-  step "winhopctl call A switches"
-  "$(build_dir)/winhopctl" call a || fail "winhopctl call a failed"
+  step "winhopctl call $KEY_A switches"
+  "$(build_dir)/winhopctl" call "$KEY_A" || fail "winhopctl call $KEY_A failed"
   wait_focused "$one"
 }
 
@@ -161,15 +166,15 @@ check_sigkill() {
   wm_client log 0
   start_winhop
   step "SIGKILL under Super"
-  hold_super_and_type a
+  hold_super_and_type "$KEY_A"
   kill -KILL "$WINHOP_PID"
   { wait "$WINHOP_PID"; } 2>/dev/null
   no_overlay() { [ -z "$(overlay_window)" ]; }
   harness_wait "the server to drop winhop" no_overlay
   release_super
-  xdotool key a c
+  xdotool key "$KEY_A" c
   harness_wait "c to reach the client" key_arrived 54
-  [ "$(keys_logged log 38)" = 1 ] || fail "a after the kill was lost (or the first a leaked)"
+  [ "$(keys_logged log "$(keycode_of "$KEY_A")")" = 1 ] || fail "$KEY_A after the kill was lost (or the first leaked)"
 }
 
 # Keys typed without Super reach the client, shifted or with control too.
@@ -214,17 +219,17 @@ check_keymap_mid_string() {
   wm_client one 0; local one=$CLIENT_WINDOW
   wm_client log 1; local log=$CLIENT_WINDOW
   start_winhop
-  focus_window "$one"; bind_focused a v
+  focus_window "$one"; bind_focused "$KEY_A" "$KEY_V"
   focus_window "$log"
-  step "Super+A, setxkbmap de, V"
-  xdotool keydown super key a
+  step "Super+$KEY_A, setxkbmap de, $KEY_V"
+  xdotool keydown super key "$KEY_A"
   setxkbmap de
-  xdotool key v
+  xdotool key "$KEY_V"
   release_super
   local outcome=0
   harness_try focused "$one" || outcome=1
   setxkbmap us
-  ((outcome == 0)) || fail "Super+A V did not switch across the keymap change (focused: $(xdotool getwindowfocus -f 2>/dev/null))"
+  ((outcome == 0)) || fail "Super+$KEY_A $KEY_V did not switch across the keymap change (focused: $(xdotool getwindowfocus -f 2>/dev/null))"
   step "keys after it reach the client"
   focus_window "$log"
   xdotool key x
@@ -242,14 +247,130 @@ check_bare_window() {
   local bare; bare=$(awk '/^ready/ {print $2; exit}' "$HARNESS_DIR/bare.out")
   harness_wait "the bare window to be shown" viewable "$bare"
   start_winhop
-  step "Super+Control+Q over it"
-  bind_under_pointer "$bare" q
+  step "Super+Control+$KEY_Q over it"
+  bind_under_pointer "$bare" "$KEY_Q"
   focus_window "$log"
-  step "Super+Q switches to it"
-  switch_to q; wait_focused "$bare"
+  step "Super+$KEY_Q switches to it"
+  switch_to "$KEY_Q"; wait_focused "$bare"
   step "keys after it reach the client"
   focus_window "$log"
   xdotool key x
   harness_wait "x to reach the client" key_arrived 53
+  winhop_alive || fail "winhop ended"
+}
+
+# The root's child that holds a window: its frame, or itself.
+top_level_of() {
+  local window=$1 parent root
+  root=$(xwininfo -root | awk '/Window id/ {print $4}')
+  while parent=$(xwininfo -id "$window" -tree 2>/dev/null | awk '/Parent window id/ {print $4}'); do
+    [ -n "$parent" ] || return 1
+    same_window "$parent" "$root" && break
+    window=$parent
+  done
+  echo "$window"
+}
+# Whether the first window is stacked above the second, by the server's own
+# order of the root's children (xwininfo lists them top first): some window
+# managers (jwm) write _NET_CLIENT_LIST_STACKING top first, against EWMH.
+stacked_above() {
+  local upper lower
+  upper=$(top_level_of "$1") && lower=$(top_level_of "$2") || return 1
+  xwininfo -root -children | awk -v u="$(printf 0x%x "$upper")" -v l="$(printf 0x%x "$lower")" '
+    $1 == u && !seen { found = 1; exit } $1 == l { seen = 1 } END { exit !found }'
+}
+
+# A key string bound again to another window moves there: the new owner ends
+# on top and with the keyboard (xfwm4 once gave it to the old owner), and the
+# string switches to it.
+check_move_string() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client two 1; local two=$CLIENT_WINDOW
+  start_winhop
+  focus_window "$one"; bind_focused "$KEY_A"
+  step "Super+Shift+$KEY_A on the other window"
+  focus_window "$two"; bind_focused "$KEY_A"
+  wait_focused "$two"
+  # (A tiling window manager that keeps no stacking list stacks nothing.)
+  if root_has _NET_CLIENT_LIST_STACKING; then
+    harness_wait "window $two above $one" stacked_above "$two" "$one"
+  fi
+  step "Super+$KEY_A switches to it"
+  focus_window "$one"
+  switch_to "$KEY_A"; wait_focused "$two"
+}
+
+# winhop's alert, where one shows (a notification may stand in for it),
+# answered as a person would: it holds the focus until then.
+answer_alert() {
+  local text=$1 alert
+  alert_shown() { alert=$(xdotool search --onlyvisible --name "$text" 2>/dev/null | head -n1); [ -n "$alert" ]; }
+  HARNESS_TIMEOUT=5 harness_try alert_shown || return 0
+  alert_shown || return 0
+  # A click on it, for a window manager that keeps it from taking the focus
+  # (GNOME Shell, as it does with any window that asks unprompted).
+  local x y w h
+  read -r x y w h <<<"$(window_geometry "$alert")"
+  move_pointer_to $((x + w / 2)) $((y + 12))
+  xdotool click 1
+  harness_wait "the alert to take the keys" focused "$alert"
+  xdotool key Return
+  alert_gone() { ! xdotool search --onlyvisible --name "$text" >/dev/null 2>&1; }
+  harness_wait "the alert to go" alert_gone
+}
+
+# Presses GNOME Shell's overlay key until the overview is shown ($1: true) or
+# not (false): it lets a press go by while the overview moves.
+overlay_key_makes() {
+  local try
+  for try in 1 2 3; do
+    xdotool key super
+    HARNESS_TIMEOUT=3 harness_try gnome_shell_overview_is "$1" && return 0
+  done
+  fail "the overlay key did not make the overview $1"
+}
+
+# GNOME Shell with its stock overlay key (Super_L alone, held through
+# XInput 2): winhop leaves it there and says so once, naming GNOME Shell and
+# the setting that frees it; the overlay key and Super+Up still do what
+# GNOME does, and plain keys reach the client. Once the setting is made,
+# winhop takes Super from the next press on: Super+Z switches, and Super+A
+# still shows GNOME's applications.
+check_overlay_key() {
+  wm_client one 0; local one=$CLIENT_WINDOW
+  wm_client log 1; local log=$CLIENT_WINDOW
+  start_winhop
+  step "told once, naming GNOME Shell and the setting"
+  local said='GNOME Shell takes the Super key pressed alone'
+  harness_wait "the line about Super" grep -q "$said" "$HARNESS_DIR/winhop.err"
+  grep -q "gsettings set org.gnome.mutter overlay-key ''" "$HARNESS_DIR/winhop.err" ||
+    fail "the setting not given: $(grep "$said" "$HARNESS_DIR/winhop.err")"
+  answer_alert "$said"
+  step "the overlay key opens and closes the overview"
+  overlay_key_makes true
+  overlay_key_makes false
+  step "Super+Up maximizes"
+  focus_window "$one"; WM_SUPER_CLIENT=$one
+  xdotool key super+Up
+  harness_wait "the window to be maximized" client_maximized
+  step "plain keys reach the client"
+  focus_window "$log"
+  xdotool key x y
+  harness_wait "x and y to reach the client" key_arrived 29
+  [ "$(grep -c "$said" "$HARNESS_DIR/winhop.err")" = 1 ] || fail "told $(grep -c "$said" "$HARNESS_DIR/winhop.err") times"
+  step "overlay-key '' frees Super for winhop"
+  HOME="$HARNESS_DIR/home" gsettings set org.gnome.mutter overlay-key ''
+  overlay_key_free() { ! key_held_by_other xi2 133 0; }
+  harness_wait "mutter to let go of Super_L" overlay_key_free
+  # The first press alone after it shows winhop that the key is free.
+  xdotool key super
+  harness_wait "winhop to take Super_L" key_held_by_other 133 0
+  step "Super+Z switches"
+  focus_window "$one"; bind_focused z
+  focus_window "$log"
+  switch_to z; wait_focused "$one"
+  step "Super+A still shows the applications"
+  xdotool key super+a
+  harness_wait "the overview" gnome_shell_overview_is true
   winhop_alive || fail "winhop ended"
 }

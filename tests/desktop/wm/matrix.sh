@@ -23,6 +23,7 @@ known_reason() {
 }
 
 desktop_start --wm "$wm"
+read -r KEY_A KEY_B KEY_V KEY_Z KEY_Q <<<"${WM_KEYS[*]}"
 failed=()
 for check in "${checks[@]}"; do
   declare -F "check_$check" >/dev/null || fail "no check called $check (known: ${WM_CHECKS[*]})"

@@ -13,6 +13,9 @@ TEST(ElementKeys, EqualExactlyForTheSameElement) {
         {ElementKind::Window, 0x400006, 1}, {ElementKind::Window, 0x400007, 0},
         {ElementKind::AppByPid, 0x400006, 0}, {ElementKind::AppByLeader, 0x400006, 0},
         {ElementKind::AppByClass, 0x400006, 0}, {ElementKind::Window, 0xFFFFFFFF, kGenerationMask},
+        {ElementKind::TabStrip, 0x400006, 0}, {ElementKind::TabStrip, 0x400006, 1},
+        {ElementKind::Tab, 0x400006, 0},      {ElementKind::Tab, 0x400006, 1},
+        {ElementKind::Tab, 0, 1},
     };
     std::set<std::uint64_t> keys;
     for (const ElementRef& ref : refs) {
@@ -27,7 +30,7 @@ TEST(ElementKeys, EqualExactlyForTheSameElement) {
 }
 
 TEST(ElementKeys, KeysOfNoKindAreRejected) {
-    for (std::uint64_t key : {std::uint64_t{0}, std::uint64_t{42}, std::uint64_t{6} << 56,
+    for (std::uint64_t key : {std::uint64_t{0}, std::uint64_t{42}, std::uint64_t{8} << 56,
                               std::uint64_t{0xFF} << 56})
         EXPECT_EQ(elementFromKey(key), std::nullopt) << key;
 }

@@ -63,25 +63,33 @@ TEST_F(QtPreferencesTest, FirstRunWritesTheDefaultsAsIntegersIntoANewFolder) {
     EXPECT_EQ(std::filesystem::last_write_time(file), before);
 }
 
-TEST_F(QtPreferencesTest, ValuesInTheFileAreReadAsTextAndBadOnesAsMissing) {
-    write("[General]\nTypeKey=2\nSetKey_ActiveWindow=\" 3 \"\nSetKey_UnderMouse=1, 2\n"
-          "SetKey_SafariTab=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1cQMap)\n");
+// The logic reads a missing key as Shift and a text by its leading digits;
+// on Linux it gets codes instead (modifier_roles_test.cpp has every rule).
+TEST_F(QtPreferencesTest, ModifierKeysAreHandedOutAsCodesAndOtherKeysAsWritten) {
+    write("[General]\nTypeKey=control\nSetKey_ActiveWindow=\" 3 \"\nSetKey_UnderMouse=super\n"
+          "SetKey_SafariTab=Shift\nOther=2x\nList=1, 2\n"
+          "Variant=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1cQMap)\n");
     QtPreferences store(file);
-    EXPECT_EQ(store.copyAppValue("TypeKey"), PreferenceValue(std::u16string(u"2")));
-    EXPECT_EQ(store.copyAppValue("SetKey_ActiveWindow"), PreferenceValue(std::u16string(u" 3 ")));
-    EXPECT_EQ(store.copyAppValue("SetKey_UnderMouse"), std::nullopt);  // a list
+    EXPECT_EQ(store.copyAppValue("TypeKey"), PreferenceValue(std::int32_t{2}));
+    EXPECT_EQ(store.copyAppValue("SetKey_ActiveWindow"), PreferenceValue(std::int32_t{3}));
+    EXPECT_EQ(store.copyAppValue("Other"), PreferenceValue(std::u16string(u"2x")));
+    EXPECT_EQ(store.copyAppValue("List"), std::nullopt);
+    EXPECT_EQ(store.copyAppValue("Variant"), std::nullopt);
     EXPECT_EQ(store.copyAppValue("Missing"), std::nullopt);
-    // A list and an unreadable value count as missing: code 0, shift.
     EXPECT_EQ(readMasks(store),
-              (std::vector<std::uint64_t>{kFlagControl, kFlagAlternate, kFlagShift, kFlagShift}));
+              (std::vector<std::uint64_t>{kFlagControl, kFlagAlternate, kFlagSecondaryFn, kFlagShift}));
 }
 
 TEST_F(QtPreferencesTest, ValuesSetHereAreSeenAtOnceEvenWhenTheyCannotBeWritten) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "blocker") << "a file where a folder should be";
     QtPreferences store((folder / "blocker" / "com.glidera.Winhop.conf").string());
-    store.setAppValue("TypeKey", 3);
-    EXPECT_EQ(store.copyAppValue("TypeKey"), PreferenceValue(std::int32_t{3}));
+    for (const auto& [key, code] : {std::pair{"TypeKey", 2}, {"SetKey_ActiveWindow", 3},
+                                    {"SetKey_UnderMouse", 0}, {"SetKey_SafariTab", 1}})
+        store.setAppValue(key, code);
+    EXPECT_EQ(store.copyAppValue("TypeKey"), PreferenceValue(std::int32_t{2}));
+    EXPECT_EQ(store.copyAppValue("SetKey_SafariTab"), PreferenceValue(std::int32_t{1}));
+    EXPECT_TRUE(store.modifierRoles().lines.empty());
     EXPECT_FALSE(store.synchronize());
     EXPECT_FALSE(store.preferencesFileExists());
 }

@@ -108,6 +108,31 @@ TEST(XDesktopMirror, TheFrameIsWhatTheDecorationsCoverNotTheWholeFrameWindow) {
     EXPECT_EQ(d.mirror.client(1)->inTopLevel, std::nullopt);
 }
 
+// GTK windows that draw their own decorations keep an invisible shadow
+// inside their box and name it in _GTK_FRAME_EXTENTS: the frame is what is
+// left without it, and the manager's own decorations (if it adds any) still
+// count around that.
+TEST(XDesktopMirror, TheShadowOfAWindowThatDrawsItsOwnDecorationsIsNotItsFrame) {
+    Framed d;
+    // Not reparented, as under a compositing manager that leaves CSD alone.
+    d.mirror.topLevelAdded(1, {100, 100, 700, 500}, true);
+    // Reparented into a frame that adds a 20-pixel title bar.
+    d.frame(0x20, 2, {0, 0, 400, 320});
+    d.list({1, 2});
+    d.mirror.clientPlaced(2, {0, 20, 400, 300});
+    d.mirror.setShadow(1, {23, 23, 15, 31});
+    EXPECT_EQ(d.mirror.frame(1), (Box{123, 115, 654, 454}));
+    d.mirror.setShadow(2, {10, 10, 10, 10});
+    d.mirror.setExtents(2, {0, 0, 20, 0});
+    EXPECT_EQ(d.mirror.frame(2), (Box{10, 10, 380, 300}));
+    // The property removed: the whole box again.
+    d.mirror.setShadow(1, {});
+    EXPECT_EQ(d.mirror.frame(1), (Box{100, 100, 700, 500}));
+    // A shadow wider than the window is nonsense: its box stands.
+    d.mirror.setShadow(1, {400, 400, 0, 0});
+    EXPECT_EQ(d.mirror.frame(1), (Box{100, 100, 700, 500}));
+}
+
 TEST(XDesktopMirror, EachLifeOfAWindowIdHasItsOwnGeneration) {
     Framed d;
     d.frame(0x10, 1, {0, 0, 10, 10});

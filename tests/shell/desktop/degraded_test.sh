@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop lacks what the shell would use, and the program goes on: no
-# tray (no icon, the show-icon chord does nothing, the channel still works),
-# and no session bus (the icon and menu still work).
+# tray (the icon waits for one, the show-icon chord does nothing more, the
+# channel still works; tray_late_test.sh has the tray come), and no session
+# bus (the icon and menu still work).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 source "$here/ui.sh"
@@ -11,12 +12,11 @@ app=$(basename "$SHELL_PROBE")
 
 # No tray: trayer is not running.
 probe_start
-said "icon shown" && fail "an icon was claimed without a tray"
-probe_tell show-icon
 m=$(probe_mark)
+probe_tell show-icon
+lines_since "$m" | grep -q "^icon" && fail "the show-icon chord changed the waiting icon"
 "$WINHOPCTL" keyboard no || fail "winhopctl failed"
 wait_until 10 said_since "$m" "keyboard off" || fail "the channel is closed without a tray"
-said "icon shown" && fail "the show-icon chord claimed an icon without a tray"
 "$WINHOPCTL" quit
 wait_until 10 process_ended "$probe_pid" || fail "quit did not end the program"
 

@@ -8,6 +8,8 @@
 // stdout: "ready" once start-up is over, then the simulated desktop's effects
 // ("raise T2", "overlay shown ...") and the shell's state as it changes
 // ("icon shown", "icon hidden", "keyboard off", "terminated"), a line each.
+// Like winhop it holds winhop's bus name and lists its key strings there, so
+// that winhopctl finds it running.
 // stdin, a command a line: "show-icon" runs what the show-icon chord runs
 // (the chord itself comes from the X11 event source, which this probe does
 // not have); "focus ID" focuses a simulated window (T1 or T2). Each is
@@ -18,14 +20,23 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/status_menu.h"
+#include "platform/linux/common/host_log.h"
+#include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/icon_image.h"
 #include "platform/linux/shell/shell_services.h"
 #include "platform/sim/sim_host.h"
+#if WINHOP_PROBE_FOLLOWS_X
+#include <QAbstractEventDispatcher>
+
+#include "platform/linux/x11/x_connection.h"
+#include "platform/linux/x11/x_tray_selection.h"
+#endif
 
 namespace {
 
@@ -61,7 +72,34 @@ void say(const std::string& line) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    linux_host::ShellServices shell;
+    linux_host::binding_list::registerTypes();  // before the shell opens the bus
+    // What the shell tells the person goes to stderr, as the program's does.
+    const linux_host::HostLog log;
+    linux_host::ShellServices shell(log);
+#if WINHOP_PROBE_FOLLOWS_X
+    // The XEmbed tray as the X host follows it, on a connection of the
+    // probe's own, read whenever it has something.
+    const auto x = linux_host::XConnection::open();
+    std::optional<linux_host::XTraySelection> traySelection;
+    std::optional<QSocketNotifier> xEvents;
+    auto readX = [&] {
+        while (linux_host::XEvent event = x->nextEvent()) {
+            x->takeRepliesUpTo(event->full_sequence);
+            x->tell(*event);
+        }
+        x->takeReplies();
+    };
+    if (x) {
+        const std::uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x->get(), x->root(), XCB_CW_EVENT_MASK, &rootEvents);
+        traySelection.emplace(*x);
+        traySelection->start();
+        shell.followXEmbedTray(*traySelection);
+        xEvents.emplace(x->fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(&*xEvents, &QSocketNotifier::activated, readX);
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, readX);
+    }
+#endif
     sim::SimHost sim;
     sim.desktop.addApp("Terminal");
     sim.desktop.addWindow("T1", "Terminal", {0, 0, 800, 600});
@@ -117,9 +155,21 @@ int main(int argc, char** argv) {
         }
     });
 
+    linux_host::BindingListService bindings(
+        QDBusConnection::sessionBus(),
+        [&state] {
+            linux_host::binding_list::Rows rows;
+            for (const auto& [keys, element] : state.keyWindows.entries())
+                rows.push_back({QString::fromStdU16String(keys), QString(), QString()});
+            return rows;
+        },
+        static_cast<unsigned>(::getuid()));
+
     Running running;
     QTimer::singleShot(0, [&] {
         applicationDidFinishLaunching(c, running);
+        // A bus that cannot be had is what some tests give: the probe runs on.
+        if (!application.terminated()) bindings.start();
         sim.log.take();  // start-up's own effects are not what the tests look at
         report();
         if (!application.terminated()) say("ready");

@@ -1,4 +1,4 @@
-#include "platform/linux/x11/qt_application.h"
+#include "platform/linux/shell/qt_application.h"
 
 #include <QCoreApplication>
 #include <filesystem>

@@ -8,8 +8,9 @@
 
 namespace winhop::linux_host {
 
-// The application object over the Qt loop, and the screen (the X root
-// window, whose size `rootSize` reads).
+// The application object over the Qt loop, and the screen, whose size the
+// host's `rootSize` reads (the X root window's, or the outputs' a compositor
+// tells of).
 class QtApplication : public Application, public Screens {
 public:
     explicit QtApplication(std::function<std::pair<double, double>()> rootSize)

@@ -1,0 +1,58 @@
+# Sourced by the desktop harnesses (tests/desktop/harness.sh, tests/sway/
+# sway_harness.sh): the processes a test starts, waiting on a condition with a
+# deadline, and the verdict words. Each harness defines fail() itself, to show
+# the logs that matter on its desktop.
+
+HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
+HARNESS_PIDS=()
+HARNESS_SKIP=77
+
+pass() { echo "ok: $*"; }
+skip() { echo "SKIP: $*" >&2; exit $HARNESS_SKIP; }
+
+harness_track() { HARNESS_PIDS+=("$1"); }
+
+# Ends what was started since HARNESS_PIDS had FIRST entries, newest first:
+# politely, then for sure. Safe under set -e, and when something ended on
+# its own already.
+harness_stop_from() {
+  local first=$1 i pid n
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
+    kill -TERM "${HARNESS_PIDS[i]}" 2>/dev/null || true
+  done
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= first; i--)); do
+    pid=${HARNESS_PIDS[i]}
+    n=0
+    while kill -0 "$pid" 2>/dev/null && ((n++ < 100)); do sleep 0.02; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  HARNESS_PIDS=("${HARNESS_PIDS[@]:0:first}")
+}
+
+# Polls COMMAND until it succeeds; fails naming WHAT after $HARNESS_TIMEOUT s.
+harness_wait() {
+  local what=$1; shift
+  local deadline=$((SECONDS + HARNESS_TIMEOUT))
+  until "$@" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.02
+  done
+}
+
+# harness_wait that reports instead of failing: true once COMMAND succeeds,
+# false after $HARNESS_TIMEOUT seconds.
+harness_try() { (harness_wait "" "$@") 2>/dev/null; }
+
+# Starts COMMAND in the background with its output in $HARNESS_DIR/NAME.out
+# and .err; its pid in HARNESS_PID.
+harness_spawn() {
+  local name=$1; shift
+  # Emptied here, not by the child's own redirection, which may come after
+  # the caller has read an earlier program's output under the same name.
+  : >"$HARNESS_DIR/$name.out"
+  : >"$HARNESS_DIR/$name.err"
+  "$@" >>"$HARNESS_DIR/$name.out" 2>>"$HARNESS_DIR/$name.err" &
+  HARNESS_PID=$!
+  harness_track "$HARNESS_PID"
+}

@@ -1,0 +1,26 @@
+#include "tools/winhop/session_choice.h"
+
+namespace winhop::cli {
+namespace {
+
+bool set(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+}  // namespace
+
+SessionChoice chooseSession(const Environment& environment) {
+    const auto wayland = environment("WAYLAND_DISPLAY");
+    const auto type = environment("XDG_SESSION_TYPE");
+    if (set(wayland) || (type && *type == "wayland")) {
+        if (set(environment("SWAYSOCK")) && set(wayland)) return {SessionChoice::Host::Sway, {}};
+        const auto desktop = environment("XDG_CURRENT_DESKTOP");
+        const std::string name = set(desktop) ? *desktop + "'s Wayland session" : "This Wayland session";
+        return {SessionChoice::Host::Unsupported,
+                name + " is not supported yet: winhop runs on X11 desktops and on sway. Log into an "
+                       "X11 session (on GNOME, \"GNOME on Xorg\"; on KDE, \"Plasma (X11)\") to use it."};
+    }
+    const auto display = environment("DISPLAY");
+    if (set(display)) return {SessionChoice::Host::X11, {}};
+    return {SessionChoice::Host::None, "cannot reach an X display (DISPLAY is not set)"};
+}
+
+}  // namespace winhop::cli
