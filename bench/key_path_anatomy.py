@@ -219,6 +219,7 @@ STEPS = [
     ("activation request leaves the switcher", "event read from the socket"),
     ("its write returns", "activation request leaves the switcher"),
     ("logic returns", "its write returns"),
+    ("logic returns", "logic called"),
     ("AllowEvents written (key answered)", "logic returns"),
     ("server reads the request", "its write returns"),
     ("server reads the request", "probe sends the key"),

@@ -96,6 +96,7 @@ public:
     }
     // While true, a grabbed key waits for our answer.
     void setFrozen(bool frozen) { frozen_ = frozen; }
+    bool frozen() const { return frozen_; }
     struct WaitCounts {
         std::uint64_t awaited = 0;
         std::uint64_t awaitedWhileFrozen = 0;

@@ -37,6 +37,25 @@ void XWindows::activate(WindowId window) { ask(window, false); }
 void XWindows::ask(xcb_window_t window, bool restack) {
     lastActivated_ = window;
     if (x_.broken()) return;
+    // While a key waits for its answer, the first window asked for goes out
+    // at once: a key-down switches to one window, and the window manager's
+    // part of the switch starts the sooner (on openbox 45 µs before the rest
+    // of the logic is done; bench/key_path_anatomy.sh). Asked for again,
+    // nothing more goes but its restack; another window asked for by the
+    // same key goes once the key has been handled, as any event's does.
+    if (x_.frozen() && sentAt_ != x_.handling()) {
+        sentAt_ = x_.handling();
+        sentFor_ = window;
+        pending_ = window;
+        pendingRestack_ = restack;
+        pendingTime_ = x_.eventTime();
+        sendActivation();
+        return;
+    }
+    if (x_.frozen() && window == sentFor_ && pending_ == XCB_WINDOW_NONE) {
+        if (restack) restackAfter(window);
+        return;
+    }
     // A window the mirror shows active is asked for all the same: a click the
     // window manager has not got to yet may be about to change that.
     if (window != pending_) pendingRestack_ = false;
@@ -55,14 +74,7 @@ void XWindows::sendActivation() {
     const xcb_window_t window = pending_;
     if (window == XCB_WINDOW_NONE || x_.broken()) return;
     pending_ = XCB_WINDOW_NONE;
-    // Without a window manager that takes activations the restack is all
-    // there is; with one it follows its answer, and only where it left the
-    // window under others (RestackAfterActivation).
-    if (pendingRestack_ && !x_.ewmhReady()) {
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    }
-    if (pendingRestack_ && x_.ewmhReady()) restacks_.activationSent(window);
+    if (pendingRestack_) restackAfter(window);
     pendingRestack_ = false;
     if (x_.ewmhReady()) {
         // First, so that the window manager has focused the window by the
@@ -75,6 +87,19 @@ void XWindows::sendActivation() {
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, pendingTime_,
                                               XCB_WINDOW_NONE);
     }
+    xcb_flush(x_.get());
+}
+
+void XWindows::restackAfter(xcb_window_t window) {
+    // Without a window manager that takes activations the restack is all
+    // there is; with one it follows its answer, and only where it left the
+    // window under others (RestackAfterActivation).
+    if (x_.ewmhReady()) {
+        restacks_.activationSent(window);
+        return;
+    }
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(x_.get());
 }
 

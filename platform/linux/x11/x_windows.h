@@ -22,8 +22,9 @@ namespace winhop::linux_host {
 // told to raise both at once it gave the keyboard to the old owner while
 // stacking the new one on top (2 of 2 tries). What goes out is the last
 // window's activation, when the event has been handled (activationsDone), or
-// from the main loop right after; its restack follows the window manager's
-// answer (RestackAfterActivation).
+// from the main loop right after; while a key waits for its answer (a
+// key-down switches to one window), the first window's at once. A restack
+// follows the window manager's answer (RestackAfterActivation).
 class XWindows : public WindowActions {
 public:
     XWindows(XConnection& x, const XDesktopMirror& mirror, RestackAfterActivation& restacks,
@@ -50,6 +51,7 @@ private:
     void ask(xcb_window_t window, bool restack);
     void enterAsThePointerWould(xcb_window_t window, xcb_timestamp_t time);
     void sendActivation();
+    void restackAfter(xcb_window_t window);
 
     XConnection& x_;
     const XDesktopMirror& mirror_;
@@ -63,6 +65,9 @@ private:
     bool pendingRestack_ = false;
     xcb_timestamp_t pendingTime_ = 0;
     bool sendQueued_ = false;
+    // The window sent while the key of handling() sentAt_ waited for its answer.
+    xcb_window_t sentFor_ = XCB_WINDOW_NONE;
+    std::uint64_t sentAt_ = 0;
 };
 
 }  // namespace winhop::linux_host
