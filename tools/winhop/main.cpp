@@ -23,11 +23,17 @@
 
 namespace {
 
-// Qt's X thread may see the lost server first and say so in its own words;
-// winhop says it once, naming the display (XEventSource).
+// Qt's X thread may see the lost server first and say so in its own words,
+// then end the program at once: winhop says it instead, in its own, once
+// whichever sees it first (XEventSource says the same line).
 QtMessageHandler qtDefaultMessages = nullptr;
+const winhop::linux_host::HostLog* lostServerLog = nullptr;
+std::string lostServerLine;
 void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("The X11 connection broke"))) return;
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        if (lostServerLog) lostServerLog->warnOnce(lostServerLine);
+        return;
+    }
     if (qtDefaultMessages) qtDefaultMessages(type, context, text);
 }
 
@@ -54,6 +60,8 @@ int runOnX11(int argc, char** argv, const HostLog& log, const winhop::cli::Optio
                  (display && *display ? display : "not set") + ")");
         return 1;
     }
+    lostServerLog = &log;
+    lostServerLine = "lost the X display " + x->displayName();
     qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
     // Qt must use X, where our host lives.
     qputenv("QT_QPA_PLATFORM", "xcb");

@@ -233,7 +233,7 @@ std::uint64_t XEventSource::reportedFlags() const {
 void XEventSource::lost() {
     // The server is gone, and with it the desktop we serve.
     if (notifier_) notifier_->setEnabled(false);
-    log_.warn("lost the X display " + x_.displayName());
+    log_.warnOnce("lost the X display " + x_.displayName());
     QCoreApplication::exit(1);
 }
 
