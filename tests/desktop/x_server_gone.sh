@@ -13,8 +13,9 @@ status=0
 wait "$WINHOP_PID" || status=$?
 [ "$status" = 1 ] || fail "winhop exited $status when the X server went away"
 # Besides what it said at start-up: ready, that this desktop has no tray, and
-# (for browser tabs) that it turned accessibility on.
-lines=$(grep -v -e '^winhop: ready' -e 'no system tray' -e '^winhop: turned accessibility on' "$HARNESS_DIR/winhop.err" | grep -c .)
+# (for browser tabs) what it said of the accessibility bus: turning it on,
+# and its launcher going with the display.
+lines=$(grep -v -e '^winhop: ready' -e 'no system tray' -e 'accessibility' "$HARNESS_DIR/winhop.err" | grep -c .)
 [ "$lines" = 1 ] || fail "winhop said $lines lines: $(cat "$HARNESS_DIR/winhop.err")"
 grep -qF "lost the X display $DISPLAY" "$HARNESS_DIR/winhop.err" ||
   fail "no word of the display: $(cat "$HARNESS_DIR/winhop.err")"

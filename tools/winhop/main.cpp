@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -26,14 +25,16 @@
 namespace {
 
 // Qt's X thread may see the lost server first and say so in its own words,
-// then end the process itself, Xlib adding lines of its own on the way:
-// winhop says its one line, naming the display (XEventSource), and ends
-// first, with the status it gives when it finds out itself.
+// then end the program at once, Xlib adding lines of its own on the way:
+// winhop says it instead, in its own, once whichever sees it first
+// (XEventSource says the same line), and ends there, with the status it
+// gives when it finds out itself.
 QtMessageHandler qtDefaultMessages = nullptr;
-std::function<void()> sayServerLost;
+const winhop::linux_host::HostLog* lostServerLog = nullptr;
+std::string lostServerLine;
 void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (text.startsWith(QLatin1String("The X11 connection broke"))) {
-        if (sayServerLost) sayServerLost();
+        if (lostServerLog) lostServerLog->warnOnce(lostServerLine);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -64,8 +65,8 @@ int runOnX11(int argc, char** argv, const HostLog& log, const winhop::cli::Optio
         return 1;
     }
     winhop::linux_host::key_path_trace::start();
-    const std::string display = x->displayName();
-    sayServerLost = [log, display] { log.warn("lost the X display " + display); };
+    lostServerLog = &log;
+    lostServerLine = "lost the X display " + x->displayName();
     qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
     // Qt must use X, where our host lives.
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -73,14 +74,7 @@ int runOnX11(int argc, char** argv, const HostLog& log, const winhop::cli::Optio
     nameTheApplication();
     winhop::linux_host::ShellServices shell(log);
     winhop::linux_host::XHost host(*x, shell, log);
-    sayServerLost = [&host] { host.events().sayLost(); };
-    const int status = winhop::cli::runOnHost(host, log, options.readyFd, "display " + display);
-    // The host goes before Qt does: whatever Qt says of the server from now
-    // on is told without it.
-    sayServerLost = [log, display, said = host.events().saidLost()] {
-        if (!said) log.warn("lost the X display " + display);
-    };
-    return status;
+    return winhop::cli::runOnHost(host, log, options.readyFd, "display " + x->displayName());
 }
 
 int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace winhop::linux_host {
@@ -15,6 +17,11 @@ struct HostLog {
 
     // Something went wrong or will not work as the person expects: always said.
     void warn(std::string_view line) const { write(line); }
+    // The same, said only the first time: for what two paths may find out
+    // (the X server gone, seen by Qt's connection and by ours).
+    void warnOnce(std::string_view line) const {
+        if (saidOnce.insert(std::string(line)).second) write(line);
+    }
     // What the person should know once (winhop is ready, a setting read as
     // another): not with --quiet.
     void note(std::string_view line) const {
@@ -25,6 +32,9 @@ struct HostLog {
         if (level == Level::Verbose) write(line);
     }
     bool verbose() const { return level == Level::Verbose; }
+
+    // The lines warnOnce() has said.
+    mutable std::set<std::string> saidOnce{};
 
 private:
     // One line, prefixed with the program's name, flushed at once.

@@ -260,13 +260,10 @@ std::uint64_t XEventSource::reportedFlags() const {
 void XEventSource::lost() {
     // The server is gone, and with it the desktop we serve.
     if (watch_) watch_->stop();
-    sayLost();
+    log_.warnOnce("lost the X display " + x_.displayName());
     QCoreApplication::exit(1);
 }
 
-void XEventSource::sayLost() {
-    if (!lostTold_.exchange(true)) log_.warn("lost the X display " + x_.displayName());
-}
 
 void XEventSource::drain() {
     // A sink that waits for a reply lands here again: the outer loop goes on

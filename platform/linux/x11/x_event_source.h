@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMetaObject>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,10 +20,10 @@ class QTimer;
 namespace winhop::linux_host {
 
 // The event tap of this host, on the host's X connection and served by the Qt
-// loop (XConnectionWatch): XKB state notifications become modifier changes, the pointer's
-// position polled with QueryPointer (never awaited; see PointerTracker)
-// becomes pointer moves, and passive key grabs bring the key-downs made while
-// the type modifier is held.
+// loop (XConnectionWatch): XKB state notifications become modifier changes,
+// the pointer's position polled with QueryPointer (never awaited; see
+// PointerTracker) becomes pointer moves, and passive key grabs bring the
+// key-downs made while the type modifier is held.
 // Every grabbed key-down is answered, as soon as the logic has decided:
 // swallowed (SyncKeyboard, so that a later key can still be replayed) or
 // passed on to the focused client (ReplayKeyboard). The pointer is polled only
@@ -87,10 +86,6 @@ public:
     // it waits for the server).
     void settle();
     const PointerTracker& pointer() const { return pointer_; }
-    // Says once that the X display is lost, from any thread: Qt's X thread
-    // may find out first.
-    void sayLost();
-    bool saidLost() const { return lostTold_; }
 
 private:
     bool selectXkb();
@@ -147,7 +142,6 @@ private:
     bool frameProbed_ = false;
     QMetaObject::Connection beforeSleep_;
     std::vector<std::function<void()>> afterDrain_;
-    std::atomic<bool> lostTold_{false};
 };
 
 }  // namespace winhop::linux_host
