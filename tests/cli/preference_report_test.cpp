@@ -57,14 +57,19 @@ TEST(DescribeRole, SaysWhatEachRoleUsesAndWhy) {
 }
 
 TEST(ReadyLine, NamesTheModifiersThePreferencesChose) {
-    EXPECT_EQ(readyLine(kFlagSecondaryFn, kFlagShift, kFlagControl),
+    EXPECT_EQ(readyLine(kFlagSecondaryFn, kFlagShift, kFlagControl, kFlagAlternate),
+              "ready; hold Super and type a key string; Super+Shift binds the focused window, "
+              "Super+Control the window under the pointer, Super+Alt the browser's selected tab");
+    EXPECT_EQ(readyLine(kFlagSecondaryFn, kFlagShift, kFlagControl, 0),
               "ready; hold Super and type a key string; Super+Shift binds the focused window, "
               "Super+Control the window under the pointer");
-    EXPECT_EQ(readyLine(kFlagControl, kFlagAlternate, 0),
+    EXPECT_EQ(readyLine(kFlagControl, kFlagAlternate, 0, 0),
               "ready; hold Control and type a key string; Control+Alt binds the focused window");
-    EXPECT_EQ(readyLine(kFlagSecondaryFn, 0, kFlagShift),
+    EXPECT_EQ(readyLine(kFlagSecondaryFn, 0, kFlagShift, 0),
               "ready; hold Super and type a key string; Super+Shift binds the window under the pointer");
-    EXPECT_NE(readyLine(0, kFlagShift, kFlagControl).find("TypeKey names no modifier"), std::string::npos);
+    EXPECT_EQ(readyLine(kFlagSecondaryFn, 0, 0, kFlagAlternate),
+              "ready; hold Super and type a key string; Super+Alt binds the browser's selected tab");
+    EXPECT_NE(readyLine(0, kFlagShift, kFlagControl, 0).find("TypeKey names no modifier"), std::string::npos);
 }
 
 }  // namespace

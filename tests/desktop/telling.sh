@@ -27,7 +27,7 @@ start_winhop
 harness_wait "the ready line" grep -q 'ready' "$err"
 grep -qx 'winhop: TypeKey = "3" in .*com.glidera.Winhop.conf is Alt, which SetKey_SafariTab has by default (it is not set): refused; TypeKey takes its default, Super' "$err" ||
   fail "no line for the refused key: $(cat "$err")"
-grep -qx 'winhop: ready; hold Super and type a key string; Super+Shift binds the focused window, Super+Control the window under the pointer' "$err" ||
+grep -qx 'winhop: ready; hold Super and type a key string; Super+Shift binds the focused window, Super+Control the window under the pointer, Super+Alt the browser'\''s selected tab' "$err" ||
   fail "unexpected ready line: $(cat "$err")"
 # (Turning accessibility on for browser tabs, said once, may come too.)
 [ "$(grep -vc '^winhop: turned accessibility on' "$err")" = 2 ] ||

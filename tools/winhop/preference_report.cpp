@@ -1,5 +1,6 @@
 #include "tools/winhop/preference_report.h"
 
+#include <utility>
 #include <vector>
 
 #include "keyboard/modifier_flags.h"
@@ -73,20 +74,25 @@ void warnAboutPreferences(linux_host::QtPreferences& preferences, const linux_ho
     for (const std::string& line : preferences.modifierRoles().lines) log.warn(line);
 }
 
-std::string readyLine(std::uint64_t typeKey, std::uint64_t activeWindow, std::uint64_t underMouse) {
+std::string readyLine(std::uint64_t typeKey, std::uint64_t activeWindow, std::uint64_t underMouse,
+                      std::uint64_t browserTab) {
     if (!typeKey)
         return "running, but TypeKey names no modifier: no key string can be typed (see winhop "
                "--check-config)";
     const std::string type = modifierName(typeKey);
     std::string line = "ready; hold " + type + " and type a key string";
-    std::vector<std::string> binds;
-    if (activeWindow)
-        binds.push_back(type + "+" + modifierName(activeWindow) + " binds the focused window");
-    if (underMouse)
-        binds.push_back(type + "+" + modifierName(underMouse) + " the window under the pointer");
-    if (binds.size() == 1 && !activeWindow)
-        binds[0] = type + "+" + modifierName(underMouse) + " binds the window under the pointer";
-    for (std::size_t i = 0; i < binds.size(); ++i) line += (i == 0 ? "; " : ", ") + binds[i];
+    const std::pair<std::uint64_t, const char*> targets[] = {
+        {activeWindow, "the focused window"},
+        {underMouse, "the window under the pointer"},
+        {browserTab, "the browser's selected tab"},
+    };
+    bool first = true;
+    for (const auto& [modifier, target] : targets) {
+        if (!modifier) continue;
+        line += (first ? "; " : ", ") + type + "+" + modifierName(modifier) + (first ? " binds " : " ") +
+                target;
+        first = false;
+    }
     return line;
 }
 

@@ -25,7 +25,8 @@ std::string describeDefault(std::size_t role);
 void warnAboutPreferences(linux_host::QtPreferences& preferences, const linux_host::HostLog& log);
 
 // The line that says winhop is ready and how to use it, with the modifiers
-// the preferences chose.
-std::string readyLine(std::uint64_t typeKey, std::uint64_t activeWindow, std::uint64_t underMouse);
+// the preferences chose; `browserTab` is 0 where the host serves no tab.
+std::string readyLine(std::uint64_t typeKey, std::uint64_t activeWindow, std::uint64_t underMouse,
+                      std::uint64_t browserTab);
 
 }  // namespace winhop::cli

@@ -43,7 +43,7 @@ inline Services observed(const Services& s, EventServices& events, NotificationC
 // status. A host gives services(), events(), accessibility() (the window
 // accessibility the lister reads), application(), preferences() and
 // keysTaken() (with `made` and `refused`); it may follow(state) the shared
-// state and settle() before the ready line. `session` names the desktop for
+// state, settle() before the ready line and say servesBrowserTabs(). `session` names the desktop for
 // the person ("display :1").
 template <typename Host>
 int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd, const std::string& session) {
@@ -76,7 +76,10 @@ int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd, const std
     if constexpr (requires { host.settle(); }) host.settle();
     const auto taken = host.keysTaken();
     tellReady(readyFd, KeysTaken{taken.made, taken.refused});
-    log.note(readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse));
+    bool tabs = false;
+    if constexpr (requires { host.servesBrowserTabs(); }) tabs = host.servesBrowserTabs();
+    log.note(readyLine(state.TypeKey, state.SetKey_ActiveWindow, state.SetKey_UnderMouse,
+                       tabs ? state.SetKey_SafariTab : 0));
     return QApplication::exec();
 }
 

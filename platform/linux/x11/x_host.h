@@ -49,6 +49,8 @@ public:
     XConnection& connection() { return x_; }
     // The grabs start-up made, and how many other programs hold.
     KeyGrabs::Result keysTaken() const { return events_.grabs(); }
+    // The browser's selected tab is a target here (through AT-SPI).
+    bool servesBrowserTabs() const { return true; }
 
 private:
     XConnection& x_;
