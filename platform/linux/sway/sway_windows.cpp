@@ -7,10 +7,14 @@ namespace winhop::linux_host {
 
 void SwayWindows::activate(WindowId window) {
     lastActivated_ = window;
-    // A first key's binding had sway focus the window already.
-    if (focusedBySway_ && focusedBySway_() == window) return;
-    ++requests_;
-    commands_.send(sway_ipc::RunCommand, sway_command::focus(window));
+    const auto bySway = focusedBySway_ ? focusedBySway_() : std::nullopt;
+    if (!requests_.needed(window, mirror_.active(), bySway)) return;
+    ++sent_;
+    requests_.sent(window);
+    commands_.send(sway_ipc::RunCommand, sway_command::focus(window),
+                   [this, alive = std::weak_ptr<int>(alive_)](const SwayIpcReply&) {
+                       if (!alive.expired()) requests_.answered();
+                   });
 }
 
 }  // namespace winhop::linux_host
