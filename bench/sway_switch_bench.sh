@@ -48,6 +48,8 @@ winhop_stop() {
   wait "$WINHOP_PID" 2>/dev/null
 }
 said() { grep -c -- "$1" "$results/winhop.err"; }
+# Counted anew at each look: said more than TIMES times.
+said_more() { (($(said "$1") > $2)); }
 focus() { swaymsg "[con_id=$1] focus" >/dev/null; harness_wait "con $1 focused" sway_is_focused "$1"; }
 bind() {  # CON KEY...
   local con=$1 label key n; shift
@@ -59,7 +61,7 @@ bind() {  # CON KEY...
   for key in "$@"; do sway_step tap "$key"; done
   sway_step up Shift_L
   sway_step up Super_L
-  harness_wait "winhop to bind \"$label\"" test "$(said "bound \"$label\"")" -gt "$n"
+  harness_wait "winhop to bind \"$label\"" said_more "bound \"$label\"" "$n"
 }
 
 # The switches: the baseline, sway's own, first.

@@ -35,7 +35,7 @@ for how in "chord 133 0" "xi2 133"; do
   esac
   for round in 1 2; do
     xdotool keydown super key a keyup super
-    harness_wait "the line about Super ($how)" test "$(said)" -ge 1
+    harness_wait "the line about Super ($how)" eval '[ "$(said)" -ge 1 ]'
   done
   [ "$(said)" = 1 ] || fail "told $(said) times ($how)"
   grep -q 'the window manager is Openbox' "$HARNESS_DIR/winhop.err" || fail "the holder not named ($how)"

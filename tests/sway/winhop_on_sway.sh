@@ -38,9 +38,11 @@ is_focused() { [ "$(focused_con)" = "$1" ]; }
 wait_focused() { harness_wait "con $1 to be focused (now $(focused_con))" is_focused "$1"; }
 focus() { swaymsg "[con_id=$1] focus" >/dev/null; wait_focused "$1"; }
 said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
+# Counted anew at each look: said more than TIMES times.
+said_more() { (($(said "$1") > $2)); }
 wait_said() {
   local before=$1 text=$2
-  harness_wait "winhop to say \"$text\"" test "$(said "$text")" -gt "$before"
+  harness_wait "winhop to say \"$text\"" said_more "$text" "$before"
 }
 
 winhop_start
