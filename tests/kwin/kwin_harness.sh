@@ -167,3 +167,23 @@ kwin_window() {
 window_active() { [ "$(grep -E '^(in)?active$' "$HARNESS_DIR/$1.out" | tail -n1)" = active ]; }
 window_key_count() { grep -c '^key ' "$HARNESS_DIR/$1.out" || true; }
 window_keys_since() { grep '^key ' "$HARNESS_DIR/$1.out" | tail -n +$(($2 + 1)); }
+
+# Activates the window titled NAME as KRunner would (KWin's WindowsRunner,
+# matched by title) and waits until it has the keyboard.
+kwin_focus() {
+  local id
+  id=$(dbus-send --session --print-reply --dest=org.kde.KWin /WindowsRunner \
+    org.kde.krunner1.Match "string:$1" | grep -o -m1 '"0_{[^}]*}"' | tr -d '"') ||
+    fail "KWin's WindowsRunner knows no window \"$1\""
+  dbus-send --session --type=method_call --dest=org.kde.KWin /WindowsRunner \
+    org.kde.krunner1.Run "string:$id" string:
+  harness_wait "$1 to have the keyboard" window_active "$1"
+}
+# Keys one at a time, each handled by KWin before the next.
+kwin_keys() {
+  local step
+  for step in "$@"; do
+    kwin_input "$step"
+    kwin_input_sync
+  done
+}
