@@ -36,6 +36,9 @@ KWinEventSource::KWinEventSource(KWinGlobalShortcuts& shortcuts, KWinKeyboardGra
     : shortcuts_(shortcuts), grab_(grab), layout_(layout), log_(log) {
     shortcuts_.onPressed([this](const KWinChord& chord) { chordPressed(chord); });
     grab_.onKeys([this](std::uint32_t pressed) { onGrabbedKeys(pressed); });
+    // The release will not be seen: the string ends here, as a release would
+    // end it, and the next chord begins another.
+    grab_.onLeft([this] { endString(); });
     heldTimeout_.setSingleShot(true);
     heldTimeout_.setInterval(kPointerWaitMs);
     QObject::connect(&heldTimeout_, &QTimer::timeout, [this] { releaseHeld(); });
@@ -52,6 +55,7 @@ KWinEventSource::~KWinEventSource() {
     sink_ = nullptr;
     shortcuts_.onPressed(nullptr);
     grab_.onKeys(nullptr);
+    grab_.onLeft(nullptr);
 }
 
 std::uint64_t KWinEventSource::flagsOfHeldKeys(const std::set<std::uint32_t>& held) {
@@ -100,6 +104,7 @@ void KWinEventSource::takeKeys() {
 void KWinEventSource::chordPressed(const KWinChord& chord) {
     if (lost_) return;
     ++chordKeys_;
+    log_.detail("chord " + chord.display + (grab_.focused() ? " (the keyboard held)" : ""));
     // The modifiers the chord was made with; once the surface holds the
     // keyboard, what it reads is the truth and the chord only adds its key.
     if (!grab_.focused() && chord.flags != delivered_) deliverFlags(chord.flags);

@@ -24,9 +24,16 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
       guard_(log),
       keys_(shortcuts_, grab_, layout_, log),
       feed_(bus, log,
-            {[this](const KWinWindowReport& report) { mirror_.apply(report); },
+            {[this](const KWinWindowReport& report) {
+                 if (!mirror_.idOf(report.id) && isSwitchable(report))
+                     log_.detail("KWin has a window " + report.id + " \"" + report.caption + "\"");
+                 mirror_.apply(report);
+             },
              [this](const std::string& id) { mirror_.remove(id); },
-             [this](const std::string& id) { mirror_.activate(id); },
+             [this](const std::string& id) {
+                 log_.detail("KWin activated " + (id.empty() ? std::string("no window") : id));
+                 mirror_.activate(id);
+             },
              [this] { loaded_ = true; }}),
       script_(bus, log, kKWin5Flavour),
       kwinName_(bus, QStringLiteral("org.kde.KWin")) {

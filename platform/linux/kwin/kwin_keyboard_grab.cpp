@@ -33,15 +33,14 @@ KWinKeyboardGrab::KWinKeyboardGrab(WaylandConnection& connection, const HostLog&
                                    BufferFileMaker makeBufferFile)
     : connection_(connection),
       log_(log),
-      buffers_([this, makeBufferFile = std::move(makeBufferFile)](int width, int height) {
-          return allocateShmBuffer(connection_.shm(), width, height, makeBufferFile, bufferError_);
-      }) {
+      makeBufferFile_(std::move(makeBufferFile)) {
     connect(&connection_, &WaylandConnection::seatCapabilitiesChanged, this,
             &KWinKeyboardGrab::seatChanged);
     connect(&connection_, &WaylandConnection::lost, this, [this] {
         // The proxies die with the connection: dropped without a request.
         keyboard_ = nullptr;
         surface_.release();
+        buffer_.release();
         started_ = focused_ = false;
         held_.clear();
     });
@@ -77,15 +76,15 @@ void KWinKeyboardGrab::start() {
 }
 
 void KWinKeyboardGrab::map() {
-    if (!surface_) return;
-    const BufferPool::Taken taken = buffers_.take(1, 1);
-    if (taken.outcome == BufferPool::Outcome::AllBusy) return;
-    if (taken.outcome == BufferPool::Outcome::Failed) {
-        log_.warn("cannot hold the keyboard for a key string: " + bufferError_);
+    if (!surface_ || buffer_) return;
+    std::string error;
+    buffer_ = allocateShmBuffer(connection_.shm(), 1, 1, makeBufferFile_, error);
+    if (!buffer_) {
+        log_.warn("cannot hold the keyboard for a key string: " + error);
         surface_.reset();
         return;
     }
-    surface_->show(*taken.buffer, 1);
+    surface_->show(*buffer_, 1);
 }
 
 void KWinKeyboardGrab::stop() {
@@ -93,6 +92,7 @@ void KWinKeyboardGrab::stop() {
     started_ = focused_ = false;
     held_.clear();
     surface_.reset();
+    buffer_.reset();
 }
 
 void KWinKeyboardGrab::entered(wl_surface* surface, wl_array* keys) {
@@ -106,7 +106,10 @@ void KWinKeyboardGrab::entered(wl_surface* surface, wl_array* keys) {
 }
 
 void KWinKeyboardGrab::left(wl_surface* surface) {
-    if (surface_ && surface == surface_->surface()) focused_ = false;
+    if (!surface_ || surface != surface_->surface() || !focused_) return;
+    focused_ = false;
+    held_.clear();
+    if (onLeft_) onLeft_();
 }
 
 void KWinKeyboardGrab::key(std::uint32_t evdevCode, bool down) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/linux/common/host_log.h"
-#include "platform/linux/wayland/buffer_pool.h"
+#include "platform/linux/wayland/shm_buffer.h"
 #include "platform/linux/wayland/layer_surface.h"
 
 struct wl_array;
@@ -48,6 +48,10 @@ public:
     // key's press or release: `pressed` is the key that went down, 0 for a
     // release or the arrival.
     void onKeys(std::function<void(std::uint32_t pressed)> handler) { onKeys_ = std::move(handler); }
+    // Told when KWin takes the keyboard away (it does when it activates a
+    // window, as binding and switching ask it to): from then on nothing of
+    // the keyboard is seen.
+    void onLeft(std::function<void()> handler) { onLeft_ = std::move(handler); }
 
     // Called by the keyboard's listener.
     void entered(wl_surface* surface, wl_array* keys);
@@ -60,12 +64,15 @@ private:
 
     WaylandConnection& connection_;
     const HostLog& log_;
-    BufferPool buffers_;
-    std::string bufferError_;
+    BufferFileMaker makeBufferFile_;
+    // One pixel, made anew for each surface: KWin need not give back a
+    // buffer whose surface is gone.
+    std::unique_ptr<ShmBuffer> buffer_;
     std::unique_ptr<LayerSurface> surface_;
     wl_keyboard* keyboard_ = nullptr;
     std::set<std::uint32_t> held_;
     std::function<void(std::uint32_t)> onKeys_;
+    std::function<void()> onLeft_;
     bool started_ = false;
     bool focused_ = false;
 };
