@@ -69,7 +69,7 @@ void KWinGlobalShortcuts::take(const KWinChordSet& wanted) {
         ++pending_;
         auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(keys), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, chord](QDBusPendingCallWatcher* done) {
+                [this, chord = chord](QDBusPendingCallWatcher* done) {
                     done->deleteLater();
                     --pending_;
                     const QDBusPendingReply<QList<int>> reply = *done;
