@@ -80,12 +80,21 @@ kwin_start() {
   export DBUS_SESSION_BUS_ADDRESS
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$HARNESS_DIR/bus.address")
 
+  # Screenshots are for programs a desktop file grants them: kwin_pixel's.
+  export XDG_DATA_DIRS="$HARNESS_DIR/data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  export XDG_CACHE_HOME="$HARNESS_DIR/cache"
+  mkdir -p "$HARNESS_DIR/data/applications" "$XDG_CACHE_HOME"
+  printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=kwin_pixel' 'NoDisplay=true' \
+    "Exec=$(cd "$(build_dir)" && pwd -P)/tests/kwin/kwin_pixel" \
+    'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' \
+    >"$HARNESS_DIR/data/applications/winhop-kwin-pixel.desktop"
+
   # KWin's own Qt platform is built in and serves only a program whose name
   # ends in kwin_wayland: the copy keeps the name.
   mkdir "$HARNESS_DIR/bin"
   cp /usr/bin/kwin_wayland "$HARNESS_DIR/bin/kwin_wayland"
   export WAYLAND_DISPLAY=kwin-test-$$
-  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_COMPOSE=Q QT_QPA_PLATFORM= \
+  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM= \
     "$HARNESS_DIR/bin/kwin_wayland" --virtual $xwayland --width 1280 --height 800 \
     --socket "$WAYLAND_DISPLAY" >"$HARNESS_DIR/kwin.log" 2>&1 &
   KWIN_PID=$!
@@ -109,6 +118,8 @@ kwin_xwayland_display() {
 }
 kwin_xwayland_known() { kwin_xwayland_display >/dev/null; }
 kwin_call() { qdbus "$@"; }
+# "R G B" of one pixel of the screen, as KWin composes it.
+kwin_pixel() { "$(build_dir)/tests/kwin/kwin_pixel" "$1" "$2"; }
 
 kwin_input_start() {
   : >"$HARNESS_DIR/fake_input.err"
@@ -186,4 +197,32 @@ kwin_keys() {
     kwin_input "$step"
     kwin_input_sync
   done
+}
+
+# "X Y WIDTH HEIGHT" of the frame of the window titled NAME, as KWin has it:
+# a one-shot script of the harness's own prints every frame to KWin's log.
+KWIN_PROBES=0
+kwin_frame() {
+  local probe=harness-frames-$((++KWIN_PROBES)) script=$HARNESS_DIR/frames.js
+  [ -f "$script" ] || cat >"$script" <<'JS'
+var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i) {
+    var g = all[i].frameGeometry;
+    print("harness-frame " + all[i].caption + " " + g.x + " " + g.y + " " + g.width + " " + g.height);
+}
+print("harness-frames-done");
+JS
+  local before
+  before=$(grep -c '^js: harness-frames-done' "$HARNESS_DIR/kwin.log" || true)
+  qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "$script" "$probe" >/dev/null
+  qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null
+  harness_wait "KWin to print its frames" kwin_frames_printed "$before"
+  qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$probe" >/dev/null
+  grep "^js: harness-frame $1 " "$HARNESS_DIR/kwin.log" | tail -n1 | cut -d' ' -f4-
+}
+kwin_frames_printed() { (($(grep -c '^js: harness-frames-done' "$HARNESS_DIR/kwin.log") > $1)); }
+# The pointer to X Y: KWin's fake pointer moves relative, and stops at the
+# screen's edges.
+kwin_pointer_to() {
+  kwin_keys "move -5000 -5000" "move $1 $2"
 }

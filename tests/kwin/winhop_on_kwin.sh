@@ -10,8 +10,8 @@ kwin_require
 [ -x "$(build_dir)/winhop" ] || skip "winhop was not built"
 kwin_start --xwayland
 kwin_input_start
-kwin_window beta
-kwin_window alpha
+kwin_window beta --color '#202020'
+kwin_window alpha --color '#202020'
 
 winhop_start() {
   local ready="$HARNESS_DIR/winhop.ready"
@@ -84,6 +84,55 @@ kwin_focus alpha
 switch_to m
 wait_active gamma
 pass "an Xwayland window binds and switches"
+
+# The overlay: KWin tells no bare Super+Shift, so it shows from the first key
+# on, red over the focused window while the modifiers are held, and goes.
+overlay_red() { local r g b; read -r r g b < <(kwin_pixel "$1" "$2"); ((r > 80 && g < 60 && b < 60)); }
+overlay_gone() { local r g b; read -r r g b < <(kwin_pixel "$1" "$2"); ((r < 60 && g < 60 && b < 60)); }
+kwin_focus alpha
+read -r ax ay aw ah < <(kwin_frame alpha)
+px=$((ax + 12)) py=$((ay + ah - 12))
+overlay_gone $px $py || fail "alpha is not dark at $px,$py before the overlay ($(kwin_pixel $px $py))"
+n=$(said 'bound "K"')
+kwin_keys "down Super_L" "down Shift_L" "tap k"
+harness_wait "the overlay's red over alpha at $px,$py (now $(kwin_pixel $px $py))" overlay_red $px $py
+kwin_keys "up Shift_L" "up Super_L"
+wait_said "$n" 'bound "K"'
+harness_wait "the overlay to go (at $px,$py now $(kwin_pixel $px $py))" overlay_gone $px $py
+pass "the overlay shows red over the focused window from the first key while Super+Shift is held, and goes"
+
+# Super+Control binds the window under the pointer (alpha focused, the
+# pointer over the part of beta that alpha leaves uncovered).
+read -r bx by bw bh < <(kwin_frame beta)
+kwin_pointer_to $((bx + 8)) $((by + bh / 2))
+n=$(said 'bound "U"')
+kwin_keys "down Super_L" "down Control_L" "tap u" "up Control_L" "up Super_L"
+wait_said "$n" 'bound "U"'
+grep 'bound "U"' "$HARNESS_DIR/winhop.err" | tail -n1 | grep -q beta ||
+  fail "Super+Control+U bound $(grep 'bound "U"' "$HARNESS_DIR/winhop.err" | tail -n1), not beta under the pointer"
+kwin_focus alpha
+switch_to u
+wait_active beta
+pass "Super+Control binds the window under the pointer"
+
+# A program that is not KWin cannot feed winhop windows.
+out=$(qdbus com.glidera.Winhop.KWin /com/glidera/Winhop/KWin com.glidera.Winhop.KWinFeed.Window \
+  '{"id":"{forged}","x":0,"y":0,"width":1280,"height":800,"normal":true}' 2>&1) &&
+  fail "winhop took a window report from the test: $out"
+grep -q 'AccessDenied\|only' <<<"$out" || fail "a forged report was not refused as such: $out"
+kill -0 "$WINHOP_PID" || fail "winhop ended after a forged report"
+pass "a window report from another program is refused"
+
+# A window that closes while the overlay shows over it.
+kwin_window doomed --color '#202020'
+kwin_keys "down Super_L" "down Shift_L" "tap j"
+kill "$WINDOW_PID"
+kwin_keys "up Shift_L" "up Super_L"
+kwin_focus alpha
+switch_to g
+wait_active alpha
+kill -0 "$WINHOP_PID" || fail "winhop ended when a window closed under its overlay"
+pass "a window closing under the overlay leaves winhop switching"
 
 # SIGKILL: soon after, Super+Z is the window's again, and no key is stuck.
 kwin_focus alpha

@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QElapsedTimer>
+#include <unistd.h>
 
 namespace winhop::linux_host {
 
@@ -24,16 +25,9 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
       guard_(log),
       keys_(shortcuts_, grab_, layout_, log),
       feed_(bus, log,
-            {[this](const KWinWindowReport& report) {
-                 if (!mirror_.idOf(report.id) && isSwitchable(report))
-                     log_.detail("KWin has a window " + report.id + " \"" + report.caption + "\"");
-                 mirror_.apply(report);
-             },
+            {[this](const KWinWindowReport& report) { windowReported(report); },
              [this](const std::string& id) { mirror_.remove(id); },
-             [this](const std::string& id) {
-                 log_.detail("KWin activated " + (id.empty() ? std::string("no window") : id));
-                 mirror_.activate(id);
-             },
+             [this](const std::string& id) { windowActivated(id); },
              [this] { loaded_ = true; }}),
       script_(bus, log, kKWin5Flavour),
       kwinName_(bus, QStringLiteral("org.kde.KWin")) {
@@ -98,6 +92,23 @@ void KWinHost::settle() {
     waited.start();
     while (!lost_ && waited.elapsed() < 2000 && (!shortcuts_.settled() || !loaded_))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void KWinHost::windowReported(KWinWindowReport report) {
+    // KWin counts winhop's own surfaces (the overlay, the keyboard surface)
+    // as windows; they are never targets.
+    if (report.pid == ownPid_) report.normal = report.dialog = false;
+    if (!mirror_.idOf(report.id) && isSwitchable(report))
+        log_.detail("KWin has a window " + report.id + " \"" + report.caption + "\"");
+    mirror_.apply(report);
+}
+
+void KWinHost::windowActivated(const std::string& id) {
+    // While winhop holds the keyboard, KWin calls its keyboard surface (or
+    // nothing) active: the window the person was in stays the focused one.
+    if (grab_.started() && !mirror_.idOf(id)) return;
+    log_.detail("KWin activated " + (id.empty() ? std::string("no window") : id));
+    mirror_.activate(id);
 }
 
 void KWinHost::flagsChanged(std::uint64_t flags) {

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <cstddef>
+#include <unistd.h>
 #include <string>
 #include <utility>
 
@@ -70,6 +71,8 @@ public:
 private:
     void startFeed();
     void onLost(const std::string& what);
+    void windowReported(KWinWindowReport report);
+    void windowActivated(const std::string& id);
     void flagsChanged(std::uint64_t flags);
     std::pair<double, double> screenSize() const;
 
@@ -95,6 +98,7 @@ private:
     KWinScript script_;
     BusNameWatch kwinName_;
     const SharedState* state_ = nullptr;
+    const Pid ownPid_ = static_cast<Pid>(::getpid());
     bool loaded_ = false;
     bool feeding_ = false;
     bool lost_ = false;
