@@ -7,12 +7,17 @@
 //   sync                           prints "synced N" once KWin has handled
 //                                  every command before it (a round trip:
 //                                  KWin handles fake input as it reads it)
+//   timed KEY FILE LINE            presses KEY and prints "took MICROSECONDS"
+//                                  once FILE has a new line LINE (a test
+//                                  window's "active"), or "timeout" after 5 s;
+//                                  KEY stays down (the benchmark's clock)
 //
 // A key pressed and not released is released when stdin ends or on SIGTERM,
 // SIGINT or SIGHUP: a key left down in KWin stays down for every client.
 // Prints "ready" once bound.
 #include <wayland-client.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +28,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
+#include <fstream>
 
 #include "fake-input-client-protocol.h"
 
@@ -84,6 +91,45 @@ void releaseAll() {
     wl_display_roundtrip(display);
 }
 
+// Lines equal to `text` in `path`.
+std::size_t countLines(const std::string& path, const std::string& text) {
+    std::ifstream in(path);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += line == text;
+    return n;
+}
+
+void timed(unsigned code, const std::string& path, const std::string& text) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(watch, path.c_str(), IN_MODIFY);
+    const std::size_t before = countLines(path, text);
+    key(code, true);
+    wl_display_flush(display);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(5);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        if (countLines(path, text) > before) {
+            seen = true;
+            break;
+        }
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 50) > 0) {
+            char events[4096];
+            if (::read(watch, events, sizeof events) < 0) {}
+        }
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(watch);
+    if (seen)
+        std::printf("took %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+    else
+        std::printf("timeout\n");
+    std::fflush(stdout);
+}
+
 bool run(const std::string& line, unsigned long* syncs) {
     std::istringstream words(line);
     std::string verb, arg;
@@ -103,6 +149,12 @@ bool run(const std::string& line, unsigned long* syncs) {
         return wl_display_flush(display) >= 0;
     }
     unsigned code = 0;
+    if (verb == "timed") {
+        std::string path, text;
+        if (!(words >> arg >> path >> text) || !keyCode(arg, &code)) return false;
+        timed(code, path, text);
+        return true;
+    }
     if (!(words >> arg) || !keyCode(arg, &code)) {
         std::fprintf(stderr, "kwin_fake_input: no key named \"%s\"\n", arg.c_str());
         return true;

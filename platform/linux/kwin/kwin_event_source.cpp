@@ -108,7 +108,13 @@ void KWinEventSource::chordPressed(const KWinChord& chord) {
     // The modifiers the chord was made with; once the surface holds the
     // keyboard, what it reads is the truth and the chord only adds its key.
     if (!grab_.focused() && chord.flags != delivered_) deliverFlags(chord.flags);
+    activatedDuringKey_ = false;
     deliverOrHold({EventType::KeyDown, grab_.focused() ? delivered_ : chord.flags, chord.virtualKey});
+    // A key that switched ends its string: the keyboard is the target's.
+    if (activatedDuringKey_) {
+        if (!grab_.started()) QTimer::singleShot(0, &grabTimeout_, [this] { endString(); });
+        return;
+    }
     if (!grab_.started()) {
         grab_.start();
         grabTimeout_.start();
@@ -131,6 +137,12 @@ void KWinEventSource::endString() {
     grabTimeout_.stop();
     if (delivered_ != 0) deliverFlags(0);
     grab_.stop();
+}
+
+void KWinEventSource::windowActivated() {
+    activatedDuringKey_ = true;
+    if (!grab_.started()) return;
+    QTimer::singleShot(0, &grabTimeout_, [this] { endString(); });
 }
 
 void KWinEventSource::lost() {

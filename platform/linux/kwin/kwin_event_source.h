@@ -49,6 +49,11 @@ public:
     static constexpr int kPointerWaitMs = 500;
     // KWin or its shortcuts are gone: every chord let go, the string ended.
     void lost();
+    // winhop has asked KWin to activate a window: the string is over, and
+    // the keyboard must go to that window, which KWin gives it only once
+    // winhop's keyboard surface is gone. Ends the string once the event at
+    // hand is handled.
+    void windowActivated();
     // Told after each change of the modifiers delivered.
     void onFlags(std::function<void(std::uint64_t)> handler) { onFlags_ = std::move(handler); }
 
@@ -91,6 +96,7 @@ private:
     QTimer heldTimeout_;
     // A grab that never gets the keyboard would leave the string open.
     QTimer grabTimeout_;
+    bool activatedDuringKey_ = false;
     std::uint64_t chordKeys_ = 0;
     std::uint64_t grabbedKeys_ = 0;
 };

@@ -45,6 +45,7 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
         return needed;
     });
     keys_.onFlags([this](std::uint64_t flags) { flagsChanged(flags); });
+    windows_.onActivated([this] { keys_.windowActivated(); });
     shortcuts_.onRegistered([this](const std::string& action) { guard_.registered(action); });
     startFeed();
 }

@@ -14,6 +14,7 @@ void KWinWindows::activate(WindowId window) {
         QStringLiteral("org.kde.krunner1"), QStringLiteral("Run"));
     run << QStringLiteral("0_") + QString::fromStdString(id) << QString();
     bus_.send(run);
+    if (onActivated_) onActivated_();
 }
 
 }  // namespace winhop::linux_host

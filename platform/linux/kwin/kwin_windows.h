@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <functional>
 
 #include "platform/linux/common/window_table.h"
 #include "platform/linux/kwin/kwin_mirror.h"
@@ -21,12 +22,15 @@ public:
     void activate(WindowId window) override;
     WindowId lastActivated() const override { return lastActivated_; }
     std::uint64_t requests() const { return requests_; }
+    // Told after each activation asked of KWin.
+    void onActivated(std::function<void()> handler) { onActivated_ = std::move(handler); }
 
 private:
     QDBusConnection bus_;
     const KWinMirror& mirror_;
     WindowId lastActivated_ = kNoWindow;
     std::uint64_t requests_ = 0;
+    std::function<void()> onActivated_;
 };
 
 }  // namespace winhop::linux_host
