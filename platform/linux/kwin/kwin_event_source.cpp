@@ -96,9 +96,13 @@ void KWinEventSource::takeKeys() {
         return;
     }
     EventSink* sink = sink_;
-    shortcuts_.take(planKWinChords(
-        layout_, {capture_->typeModifier, capture_->setModifiers,
-                  [sink](std::uint64_t flags, std::int64_t key) { return sink->swallowsKeyDown(flags, key); }}));
+    std::string typeName = kwinChordName(capture_->typeModifier, "");
+    if (!typeName.empty()) typeName.pop_back();  // the "+"
+    shortcuts_.take(planKWinChords(layout_, {capture_->typeModifier, capture_->setModifiers,
+                                             [sink](std::uint64_t flags, std::int64_t key) {
+                                                 return sink->swallowsKeyDown(flags, key);
+                                             }}),
+                    typeName);
 }
 
 void KWinEventSource::chordPressed(const KWinChord& chord) {
@@ -140,6 +144,8 @@ void KWinEventSource::endString() {
 }
 
 void KWinEventSource::windowActivated() {
+    // Binding raises the window bound, and the string goes on.
+    if (capture_ && (delivered_ & capture_->setModifiers)) return;
     activatedDuringKey_ = true;
     if (!grab_.started()) return;
     QTimer::singleShot(0, &grabTimeout_, [this] { endString(); });

@@ -49,7 +49,8 @@ public:
     static constexpr int kPointerWaitMs = 500;
     // KWin or its shortcuts are gone: every chord let go, the string ended.
     void lost();
-    // winhop has asked KWin to activate a window: the string is over, and
+    // winhop has asked KWin to activate a window with the type modifier
+    // alone held, which is a switch: the string is over, and
     // the keyboard must go to that window, which KWin gives it only once
     // winhop's keyboard surface is gone. Ends the string once the event at
     // hand is handled.

@@ -49,8 +49,9 @@ bool KWinGlobalShortcuts::start() {
     return started_;
 }
 
-void KWinGlobalShortcuts::take(const KWinChordSet& wanted) {
+void KWinGlobalShortcuts::take(const KWinChordSet& wanted, const std::string& typeName) {
     if (!started_ || stopped_) return;
+    typeName_ = typeName;
     for (const auto& [name, chord] : installed_) {
         if (wanted.count(name)) continue;
         QDBusMessage message = call(QStringLiteral("unregister"));
@@ -113,7 +114,7 @@ void KWinGlobalShortcuts::answered(const KWinChord& chord, const QList<int>& key
 void KWinGlobalShortcuts::tellRefused() {
     if (told_ || refused_.empty()) return;
     told_ = true;
-    log_.warn(heldChordsLine(refused_, "Super", "KWin or its shortcut settings",
+    log_.warn(heldChordsLine(refused_, typeName_, "KWin or its shortcut settings",
                              log_.verbose() ? refused_.size() : kNamesShown));
 }
 

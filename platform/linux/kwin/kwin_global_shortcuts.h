@@ -34,8 +34,9 @@ public:
     // is no kglobalaccel on the bus.
     bool start();
     // Makes the chords held `wanted`: new ones registered, gone ones taken
-    // away. The held ones are told on the log once every answer is in.
-    void take(const KWinChordSet& wanted);
+    // away. The held ones are told on the log once every answer is in, as
+    // chords of `typeName` ("Super").
+    void take(const KWinChordSet& wanted, const std::string& typeName = "Super");
     // Takes every chord away and waits until kglobalaccel has done it.
     void stop();
 
@@ -62,6 +63,7 @@ private:
     const HostLog& log_;
     KWinChordSet installed_;
     std::vector<std::string> refused_;
+    std::string typeName_ = "Super";
     std::function<void(const KWinChord&)> onPressed_;
     std::function<void(const std::string&)> onRegistered_;
     int pending_ = 0;
