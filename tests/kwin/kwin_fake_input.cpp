@@ -210,6 +210,8 @@ int main() {
         }
     }
     releaseAll();
+    org_kde_kwin_fake_input_destroy(input);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return ok ? 0 : 1;
 }

@@ -72,6 +72,10 @@ kwin_start() {
   export HOME="$HARNESS_DIR/home" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$HOME"
   unset DISPLAY SWAYSOCK WAYLAND_SOCKET
+  # Qt's Wayland platform leaves proxies behind at exit, which tests/lsan.supp
+  # lets go by its library; libwayland keeps no frame pointers, so only the
+  # slow unwinder sees Qt beneath them.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 
   dbus-daemon --session --nofork --address="unix:path=$HARNESS_DIR/bus" \
     --print-address=4 4>"$HARNESS_DIR/bus.address" >"$HARNESS_DIR/dbus.out" 2>&1 &
