@@ -54,9 +54,11 @@ bind alpha g
 bind gamma i o
 bind beta b
 
-away() {  # to beta through winhop, untimed
+away() {  # to beta through winhop, untimed; a switch that did not arrive is counted
   kwin_keys "down Super_L" "tap b" "up Super_L"
-  harness_wait "beta to have the keyboard" window_active beta
+  HARNESS_TIMEOUT=2 harness_try window_active beta && return
+  printf 'away\t%s\tlost\n' "$round" >>"$samples"
+  kwin_focus beta
 }
 timed() {  # PATH ROUND KEY WINDOW
   local line
@@ -87,6 +89,7 @@ done
 wait "$WINHOP_PID" 2>/dev/null
 grep -E 'activations sent|replies awaited' "$results/winhop.err" | tail -n1 >"$results/winhop-counts.txt"
 awk -F'\t' '
+  $1 == "away" { away++; next }
   NR > 1 && $3 != "timeout" { v[$1] = v[$1] " " $3; n[$1]++ }
   NR > 1 && $3 == "timeout" { lost[$1]++ }
   function median(list,    a, k, i, j, t) {
@@ -102,5 +105,6 @@ awk -F'\t' '
       p = order[i]; m = median(v[p])
       printf "%-14s %8d %12.2f %8.2f %8d\n", p, n[p], m / 1000, floor ? m / floor : 0, lost[p]
     }
+    printf "untimed switches to the third window that did not arrive: %d\n", away
   }' "$samples" | tee "$results/table.txt"
 echo "samples: $samples"
