@@ -34,6 +34,11 @@ TEST(SessionChoice, TheHostFollowsTheSession) {
         // A sway socket without a Wayland display is left over from elsewhere.
         {{{"XDG_SESSION_TYPE", "wayland"}, {"SWAYSOCK", "/s"}}, H::Unsupported},
         {{{"SWAYSOCK", "/s"}, {"DISPLAY", ":1"}}, H::X11},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, H::KWin},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"DISPLAY", ":0"}}, H::KWin},
+        // Plasma's X11 session, and a Wayland session without its socket.
+        {{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"XDG_SESSION_TYPE", "x11"}}, H::X11},
+        {{{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, H::Unsupported},
         {{}, H::None},
         {{{"DISPLAY", ""}}, H::None},
     };

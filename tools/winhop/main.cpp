@@ -14,6 +14,9 @@
 #ifdef WINHOP_SWAY_HOST
 #include "platform/linux/sway/sway_host.h"
 #endif
+#ifdef WINHOP_KWIN_HOST
+#include "platform/linux/kwin/kwin_host.h"
+#endif
 #include "platform/linux/x11/key_path_trace.h"
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_host.h"
@@ -97,6 +100,30 @@ int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Opti
 #endif
 }
 
+int runOnKWin(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+#ifndef WINHOP_KWIN_HOST
+    (void)argc, (void)argv, (void)options;
+    log.warn("this winhop was built without its KWin host (wayland-client or Qt D-Bus was missing)");
+    return 1;
+#else
+    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
+    const auto session = winhop::linux_host::DesktopSession::wayland(
+        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!winhop::linux_host::KWinHost::kwinPresent(bus)) {
+        log.warn("KWin is not on the session bus (org.kde.KWin): winhop needs KWin's scripting and "
+                 "shortcuts on Plasma's Wayland session");
+        return 1;
+    }
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::KWinHost host(bus, session, shell, log);
+    return winhop::cli::runOnHost(host, log, options.readyFd, "this Plasma session (" + display + ")");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +151,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (session.host == winhop::cli::SessionChoice::Host::Sway) return runOnSway(argc, argv, log, options);
+    if (session.host == winhop::cli::SessionChoice::Host::KWin) return runOnKWin(argc, argv, log, options);
     return runOnX11(argc, argv, log, options);
 }
 

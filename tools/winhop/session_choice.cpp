@@ -13,9 +13,11 @@ SessionChoice chooseSession(const Environment& environment) {
     if (set(wayland) || (type && *type == "wayland")) {
         if (set(environment("SWAYSOCK")) && set(wayland)) return {SessionChoice::Host::Sway, {}};
         const auto desktop = environment("XDG_CURRENT_DESKTOP");
+        if (set(desktop) && desktop->find("KDE") != std::string::npos && set(wayland))
+            return {SessionChoice::Host::KWin, {}};
         const std::string name = set(desktop) ? *desktop + "'s Wayland session" : "This Wayland session";
         return {SessionChoice::Host::Unsupported,
-                name + " is not supported yet: winhop runs on X11 desktops and on sway. Log into an "
+                name + " is not supported yet: winhop runs on X11 desktops, on sway and on KDE Plasma. Log into an "
                        "X11 session (on GNOME, \"GNOME on Xorg\"; on KDE, \"Plasma (X11)\") to use it."};
     }
     const auto display = environment("DISPLAY");

@@ -42,7 +42,8 @@ LayerSurface::LayerSurface(WaylandConnection& connection, wl_output* output,
     zwlr_layer_surface_v1_set_anchor(layer_, fillsOutput_ ? kAllEdges : kTopLeft);
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(
-        layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        layer_, role.takesKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                   : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     if (fillsOutput_) {
         zwlr_layer_surface_v1_set_size(layer_, 0, 0);
         wl_surface_commit(surface_);

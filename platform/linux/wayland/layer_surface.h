@@ -19,9 +19,12 @@ struct LayerSurfaceRole {
     const char* nameSpace = "winhop";
     bool takesPointer = false;  // false: an empty input region, clicks go through
     bool fillsOutput = false;   // anchored to all four edges, sized by the compositor
+    // Exclusive keyboard interactivity: every key goes to it while it shows
+    // (KWin's host reads the keys after a chord through one).
+    bool takesKeyboard = false;
 };
 
-// A wl_surface in the overlay layer of one output, never taking the keyboard,
+// A wl_surface in the overlay layer of one output, taking the keyboard only if asked,
 // placed from the output's own edges (an exclusive zone of -1: whatever a bar
 // reserves does not move it). It is made and committed empty at once; the
 // compositor answers with a configure, after which show() maps it. Requests

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "keyboard/english_layout.h"
+#include "platform/linux/common/host_log.h"
+#include "platform/linux/kwin/kwin_global_shortcuts.h"
+#include "platform/linux/kwin/kwin_keyboard_grab.h"
+#include "window_access/event_services.h"
+
+namespace winhop::linux_host {
+
+// The event tap of the KWin host. KWin takes every key before winhop could
+// see it and gives none back, so winhop holds, as its own kglobalaccel
+// component, exactly the chords the logic swallows (KWinGlobalShortcuts).
+// kglobalaccel tells a chord's press, and nothing of the modifiers: a bare
+// Super or Super+Shift is not seen, so the modifiers are told with the
+// chord's key, and the overlay that a held set modifier shows comes at the
+// first key.
+//
+// From that key on, winhop holds the keyboard through its own layer surface
+// (KWinKeyboardGrab) until the type modifier is let go: the following keys,
+// Shift coming and going, and the release come from there, read from the
+// keys held. Keys that come as chords meanwhile (KWin may handle a shortcut
+// before the surface has the focus) are taken as well; KWin gives a key to
+// one of the two.
+class KWinEventSource : public EventServices {
+public:
+    KWinEventSource(KWinGlobalShortcuts& shortcuts, KWinKeyboardGrab& grab, EnglishLayout& layout,
+                    const HostLog& log);
+    ~KWinEventSource() override;
+
+    // The modifier flags a set of held xkb keycodes gives.
+    static std::uint64_t flagsOfHeldKeys(const std::set<std::uint32_t>& held);
+
+    // Where the pointer is, from whoever finds out; a move for the logic.
+    void pointerMoved(ScreenPoint at, double screenHeight);
+    void forgetPointer();
+    // While `needed` says the flags want the pointer and it is not known,
+    // events wait for it (kPointerWait at most), in order.
+    void setPointerNeed(std::function<bool(std::uint64_t flags)> needed) {
+        pointerNeeded_ = std::move(needed);
+    }
+    static constexpr int kPointerWaitMs = 500;
+    // KWin or its shortcuts are gone: every chord let go, the string ended.
+    void lost();
+    // winhop has asked KWin to activate a window with the type modifier
+    // alone held, which is a switch: the string is over, and
+    // the keyboard must go to that window, which KWin gives it only once
+    // winhop's keyboard surface is gone. Ends the string once the event at
+    // hand is handled.
+    void windowActivated();
+    // Told after each change of the modifiers delivered.
+    void onFlags(std::function<void(std::uint64_t)> handler) { onFlags_ = std::move(handler); }
+
+    std::uint64_t flags() const { return delivered_; }
+    std::uint64_t chordKeys() const { return chordKeys_; }
+    std::uint64_t grabbedKeys() const { return grabbedKeys_; }
+
+    // --- EventServices
+    std::optional<ScreenPoint> pointerLocation() override { return pointer_; }
+    std::optional<ScreenPoint> pointerUnflippedLocation() override;
+    bool createEventTap(std::uint64_t eventMask, EventSink& sink) override;
+    void enableEventTap(bool enable) override;
+    void captureKeys(const KeyCapture& capture) override;
+
+private:
+    void takeKeys();
+    void chordPressed(const KWinChord& chord);
+    void onGrabbedKeys(std::uint32_t pressed);
+    void deliverFlags(std::uint64_t flags);
+    void deliverOrHold(const Event& event);
+    void releaseHeld();
+    EventDisposition deliver(const Event& event);
+    void endString();
+
+    KWinGlobalShortcuts& shortcuts_;
+    KWinKeyboardGrab& grab_;
+    EnglishLayout& layout_;
+    const HostLog& log_;
+    EventSink* sink_ = nullptr;
+    std::uint64_t mask_ = 0;
+    bool enabled_ = false;
+    bool lost_ = false;
+    std::optional<KeyCapture> capture_;
+    std::uint64_t delivered_ = 0;
+    std::optional<ScreenPoint> pointer_;
+    double screenHeight_ = 0;
+    std::function<bool(std::uint64_t)> pointerNeeded_;
+    std::function<void(std::uint64_t)> onFlags_;
+    std::vector<Event> held_;
+    QTimer heldTimeout_;
+    // A grab that never gets the keyboard would leave the string open.
+    QTimer grabTimeout_;
+    bool activatedDuringKey_ = false;
+    std::uint64_t chordKeys_ = 0;
+    std::uint64_t grabbedKeys_ = 0;
+};
+
+}  // namespace winhop::linux_host
