@@ -14,6 +14,9 @@
 #ifdef WINHOP_SWAY_HOST
 #include "platform/linux/sway/sway_host.h"
 #endif
+#ifdef WINHOP_GNOME_HOST
+#include "platform/linux/gnome/gnome_host.h"
+#endif
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_host.h"
 #include "tools/winhop/options.h"
@@ -92,6 +95,28 @@ int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Opti
 #endif
 }
 
+int runOnGnome(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+#ifndef WINHOP_GNOME_HOST
+    (void)argc, (void)argv, (void)options;
+    log.warn("this winhop was built without its GNOME host (Qt D-Bus was missing)");
+    return 1;
+#else
+    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
+    const auto session = winhop::linux_host::DesktopSession::wayland(
+        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::GnomeHost host(session, shell, log);
+    if (!host.unusable().empty()) {
+        log.warn(host.unusable());
+        return 1;
+    }
+    return winhop::cli::runOnHost(host, log, options.readyFd, "this GNOME session (" + display + ")");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +144,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (session.host == winhop::cli::SessionChoice::Host::Sway) return runOnSway(argc, argv, log, options);
+    if (session.host == winhop::cli::SessionChoice::Host::Gnome) return runOnGnome(argc, argv, log, options);
     return runOnX11(argc, argv, log, options);
 }
 

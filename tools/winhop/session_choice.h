@@ -12,6 +12,7 @@ struct SessionChoice {
     enum class Host {
         X11,          // an X display and no Wayland session around it
         Sway,         // a sway session
+        Gnome,        // GNOME Shell's Wayland session
         Unsupported,  // a Wayland session no host of winhop's serves yet
         None,         // no display at all
     };
