@@ -1,0 +1,95 @@
+// Only for winhop's tests, installed in a test's own data folder: what the
+// shell shows, read back over the session bus. It answers anyone, which is
+// why it never ships.
+const {Gio, GLib, Shell} = imports.gi;
+const Main = imports.ui.main;
+
+const XML = `
+<node>
+  <interface name="com.glidera.WinhopProbe">
+    <method name="HideOverview"><arg type="b" direction="out"/></method>
+    <method name="Focus"><arg type="u" direction="out"/><arg type="s" direction="out"/></method>
+    <method name="Pointer"><arg type="i" direction="out"/><arg type="i" direction="out"/>
+      <arg type="u" direction="out"/></method>
+    <method name="Pixel"><arg type="i" direction="in"/><arg type="i" direction="in"/>
+      <arg type="u" direction="out"/><arg type="u" direction="out"/><arg type="u" direction="out"/></method>
+    <method name="Frame"><arg type="s" direction="in"/><arg type="u" direction="out"/>
+      <arg type="i" direction="out"/><arg type="i" direction="out"/><arg type="i" direction="out"/>
+      <arg type="i" direction="out"/></method>
+    <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="Move"><arg type="s" direction="in"/><arg type="i" direction="in"/>
+      <arg type="i" direction="in"/><arg type="b" direction="out"/></method>
+  </interface>
+</node>`;
+
+function windowTitled(title) {
+    return global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === title);
+}
+
+class Probe {
+    HideOverview() {
+        Main.overview.hide();
+        return !Main.overview.visible && !Main.overview.animationInProgress;
+    }
+
+    Focus() {
+        const w = global.display.focus_window;
+        return w ? [w.get_stable_sequence(), w.get_title() || ''] : [0, ''];
+    }
+
+    Pointer() {
+        return global.get_pointer();
+    }
+
+    PixelAsync([x, y], invocation) {
+        const shot = new Shell.Screenshot();
+        shot.pick_color(x, y, (_o, result) => {
+            try {
+                const [, color] = shot.pick_color_finish(result);
+                invocation.return_value(new GLib.Variant('(uuu)', [color.red, color.green, color.blue]));
+            } catch (e) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed', String(e));
+            }
+        });
+    }
+
+    Frame(title) {
+        const w = windowTitled(title);
+        if (!w)
+            return [0, 0, 0, 0, 0];
+        const r = w.get_frame_rect();
+        return [w.get_stable_sequence(), r.x, r.y, r.width, r.height];
+    }
+
+    Activate(title) {
+        const w = windowTitled(title);
+        if (w)
+            Main.activateWindow(w, global.get_current_time());
+        return !!w;
+    }
+
+    Move(title, x, y) {
+        const w = windowTitled(title);
+        if (w)
+            w.move_frame(true, x, y);
+        return !!w;
+    }
+}
+
+let exported = null;
+let nameId = 0;
+
+function init() {
+    return {
+        enable() {
+            exported = Gio.DBusExportedObject.wrapJSObject(XML, new Probe());
+            exported.export(Gio.DBus.session, '/com/glidera/WinhopProbe');
+            nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, 'com.glidera.WinhopProbe',
+                Gio.BusNameOwnerFlags.NONE, null, null);
+        },
+        disable() {
+            Gio.bus_unown_name(nameId);
+            exported.unexport();
+        },
+    };
+}
