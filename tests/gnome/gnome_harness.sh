@@ -1,7 +1,7 @@
 # The GNOME Shell test harness: a private headless GNOME Shell 43 per suite.
 # Source it from a bash script, then
 #
-#   gnome_start      a private session bus, a private system bus, a runtime
+#   gnome_start [--xwayland]   a private session bus, a private system bus, a runtime
 #       dir, HOME and XDG folders of the test's own; winhop's extension (from
 #       the source tree) and the test probe (tests/gnome/probe-extension)
 #       installed and enabled; `gnome-shell --headless --wayland --no-x11
@@ -9,14 +9,16 @@
 #       the bus, the overview it opens at start closed. Exports
 #       WAYLAND_DISPLAY, XDG_RUNTIME_DIR, HOME, XDG_CONFIG_HOME,
 #       XDG_DATA_HOME, DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS,
-#       XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME. Everything it
+#       XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME, and with
+#       --xwayland DISPLAY and XAUTHORITY (Xwayland, which the shell starts
+#       itself). Everything it
 #       starts is stopped when the script exits, however it exits.
 #   gnome_input_start   the remote-desktop input (gnome_input) as the
 #       coprocess; gnome_input LINE sends one command ("down Super_L",
 #       "tap a", "move 10 10", "home"), gnome_input_sync waits until mutter
 #       has taken every one sent, gnome_input_stop ends it (it lets go of
 #       every key it holds), gnome_input_kill SIGNAL kills it
-#   gnome_window NAME [test_window options]   a test window titled NAME
+#   gnome_window NAME [--x11] [test_window options]   a test window titled NAME
 #       (tests/sway/test_window), waited for until the shell focuses it and
 #       it has the keyboard; WINDOW_PID, what it got in $HARNESS_DIR/NAME.out
 #   gnome_focused   the focused window's title; gnome_wait_focused NAME
@@ -98,6 +100,8 @@ gnome_install_extension() {
 }
 
 gnome_start() {
+  local x11=--no-x11
+  if [ "${1:-}" = --xwayland ]; then x11=; fi
   gnome_require
   HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-gnome.XXXXXX")
   trap gnome_stop EXIT
@@ -127,7 +131,7 @@ gnome_start() {
   gsettings set org.gnome.shell welcome-dialog-last-shown-version "'999'"
 
   local display=winhop-gnome-$$
-  gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display "$display" \
+  gnome-shell --headless --wayland $x11 --virtual-monitor 1280x800 --wayland-display "$display" \
     >"$HARNESS_DIR/gnome-shell.log" 2>&1 &
   GNOME_SHELL_PID=$!
   harness_track "$GNOME_SHELL_PID"
@@ -135,7 +139,16 @@ gnome_start() {
   harness_wait "GNOME Shell and the probe to be on the bus" gnome_probe_answers
   harness_wait "winhop's extension to be on the bus" gnome_name_owned com.glidera.Winhop.Shell
   harness_wait "the overview to close" gnome_overview_closed
+  if [ -z "$x11" ]; then
+    local shown
+    harness_wait "the shell to start Xwayland" gnome_has_display
+    shown=$(gnome_probe Display)
+    DISPLAY=$(sed -E "s/^\('([^']*)', '([^']*)'\)$/\1/" <<<"$shown")
+    XAUTHORITY=$(sed -E "s/^\('([^']*)', '([^']*)'\)$/\2/" <<<"$shown")
+    export DISPLAY XAUTHORITY
+  fi
 }
+gnome_has_display() { gnome_probe Display | grep -q "^('[^']"; }
 gnome_probe_answers() {
   kill -0 "$GNOME_SHELL_PID" 2>/dev/null || fail "gnome-shell ended at start"
   gnome_name_owned com.glidera.WinhopProbe
@@ -156,9 +169,11 @@ gnome_activate() { gnome_probe Activate "$1" | grep -q true; }
 gnome_focused() { gnome_probe Focus | sed -E "s/^\(uint32 [0-9]+, '(.*)'\)$/\1/"; }
 gnome_is_focused() { [ "$(gnome_focused)" = "$1" ]; }
 gnome_wait_focused() { harness_wait "$1 to have the focus" gnome_is_focused "$1"; }
-gnome_frame() { gnome_probe Frame "$1" | tr -d '(),a-z' | xargs; }
-gnome_pixel() { gnome_probe Pixel "$1" "$2" | tr -d '(),a-z' | xargs; }
-gnome_pointer() { gnome_probe Pointer | tr -d '(),a-z' | xargs; }
+# gdbus prints "(uint32 1, 29, 65)": the numbers alone.
+gnome_numbers() { sed -e 's/uint32 //g' | tr -d '(),' | xargs; }
+gnome_frame() { gnome_probe Frame "$1" | gnome_numbers; }
+gnome_pixel() { gnome_probe Pixel "$1" "$2" | gnome_numbers; }
+gnome_pointer() { gnome_probe Pointer | gnome_numbers; }
 
 gnome_input_start() {
   : >"$HARNESS_DIR/gnome_input.err"
@@ -208,6 +223,11 @@ gnome_process_gone() { local state; ! state=$(ps -o stat= -p "$1") || [[ $state 
 
 gnome_window() {
   local name=$1 platform=wayland; shift
+  if [ "${1:-}" = --x11 ]; then
+    [ -n "${DISPLAY:-}" ] || fail "gnome_window --x11 needs gnome_start --xwayland"
+    platform=xcb
+    shift
+  fi
   harness_spawn "$name" env QT_QPA_PLATFORM=$platform "$(build_dir)/tests/sway/test_window" \
     --title "$name" --app-id "$name" "$@"
   WINDOW_PID=$HARNESS_PID

@@ -8,6 +8,8 @@ const XML = `
 <node>
   <interface name="com.glidera.WinhopProbe">
     <method name="HideOverview"><arg type="b" direction="out"/></method>
+    <method name="OverviewShown"><arg type="b" direction="out"/></method>
+    <method name="Display"><arg type="s" direction="out"/><arg type="s" direction="out"/></method>
     <method name="Focus"><arg type="u" direction="out"/><arg type="s" direction="out"/></method>
     <method name="Pointer"><arg type="i" direction="out"/><arg type="i" direction="out"/>
       <arg type="u" direction="out"/></method>
@@ -30,6 +32,15 @@ class Probe {
     HideOverview() {
         Main.overview.hide();
         return !Main.overview.visible && !Main.overview.animationInProgress;
+    }
+
+    OverviewShown() {
+        return Main.overview.visible;
+    }
+
+    // Xwayland's display and its authority file, as the shell's clients get them.
+    Display() {
+        return [GLib.getenv('DISPLAY') || '', GLib.getenv('XAUTHORITY') || ''];
     }
 
     Focus() {
