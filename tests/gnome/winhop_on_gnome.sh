@@ -25,10 +25,8 @@ winhop_start() {
     fail "winhop never got ready on GNOME: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
 }
 said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
-wait_said() {
-  local before=$1 text=$2
-  harness_wait "winhop to say \"$text\"" test "$(said "$text")" -gt "$before"
-}
+said_more() { [ "$(said "$2")" -gt "$1" ]; }
+wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }
 focus() { gnome_activate "$1"; gnome_wait_focused "$1"; }
 
 winhop_start

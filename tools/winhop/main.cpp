@@ -33,7 +33,8 @@ QtMessageHandler qtDefaultMessages = nullptr;
 const winhop::linux_host::HostLog* lostServerLog = nullptr;
 std::string lostServerLine;
 void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+    if (text.startsWith(QLatin1String("The X11 connection broke")) ||
+        text.startsWith(QLatin1String("The Wayland connection broke"))) {
         if (lostServerLog) lostServerLog->warnOnce(lostServerLine);
         return;
     }
@@ -104,6 +105,9 @@ int runOnGnome(int argc, char** argv, const HostLog& log, const winhop::cli::Opt
     const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
     const auto session = winhop::linux_host::DesktopSession::wayland(
         display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    lostServerLog = &log;
+    lostServerLine = "lost GNOME Shell (its Wayland display " + display + " closed)";
+    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication application(argc, argv);
     nameTheApplication();
