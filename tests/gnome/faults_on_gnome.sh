@@ -98,14 +98,18 @@ n=$(window_key_count alpha)
 switch_to g
 harness_wait "Super+G to reach alpha with the extension off" eval 'window_keys_since alpha "$n" | grep -q "^key 42 "'
 gnome_window delta --color '#202020'
-gnome-extensions enable "$GNOME_EXTENSION_UUID" || fail "gnome-extensions enable failed"
+# winhop --setup-gnome turns it on again, through the running shell.
+setup=$("$(build_dir)/winhop" --setup-gnome 2>&1) || fail "winhop --setup-gnome failed: $setup"
+grep -q 'it runs now' <<<"$setup" || fail "winhop --setup-gnome did not say the extension runs: $setup"
+gsettings get org.gnome.shell enabled-extensions | grep -q "'$GNOME_EXTENSION_UUID'" ||
+  fail "winhop --setup-gnome left the extension out of enabled-extensions"
 harness_wait "the extension back on the bus" gnome_name_owned com.glidera.Winhop.Shell
 wait_said 1 "serves winhop"
 bind_focused k
 focus alpha
 switch_to k
 gnome_wait_focused delta
-pass "the extension turned off gives back every chord; turned on, it serves winhop again"
+pass "the extension turned off gives back every chord; winhop --setup-gnome turns it on, and it serves winhop again"
 
 # GNOME Shell gone: winhop ends with a line, not a crash.
 kill -KILL "$GNOME_SHELL_PID"
