@@ -89,7 +89,8 @@ std::vector<GnomeChord> planGnomeChords(EnglishLayout& layout, const GnomeChordR
             if (label == kNoCharacterLabel) continue;
             if (request.swallows && !request.swallows(flags, vk)) continue;
             const std::string text = QString::fromStdU16String(label).toUpper().toStdString();
-            chords.push_back({flags, vk, acceleratorFor(flags, *keycode), chordDisplayName(flags, text)});
+            chords.push_back(
+                {flags, vk, acceleratorFor(flags, *keycode), chordDisplayName(flags, text), label});
         }
     }
     return chords;

@@ -34,6 +34,7 @@ struct GnomeChord {
     std::int64_t virtualKey = 0;
     std::string accelerator;
     std::string displayName;
+    std::u16string label;  // the logic's, as key strings are made of
     friend bool operator==(const GnomeChord&, const GnomeChord&) = default;
 };
 

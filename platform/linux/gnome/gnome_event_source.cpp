@@ -22,12 +22,16 @@ GnomeEventSource::GnomeEventSource(GnomeShellClient& shell, const HostLog& log,
 void GnomeEventSource::shellStarted() {
     askedFor_.clear();
     chords_.clear();
+    sent_.clear();
+    activationsSent_.clear();
     takeKeys();
 }
 
 void GnomeEventSource::shellLost() {
     askedFor_.clear();
     chords_.clear();
+    sent_.clear();
+    activationsSent_.clear();
     granted_ = 0;
     deliverFlags(0);
 }
@@ -77,11 +81,32 @@ void GnomeEventSource::takeKeys() {
     for (const GnomeChord& c : chords) accelerators.push_back(c.accelerator);
     if (accelerators == askedFor_ && chordsKnown_) return;
     askedFor_ = accelerators;
+    sent_ = chords;
+    activationsSent_.clear();  // the shell forgets them with its list
     const std::uint64_t version = ++version_;
     const std::uint32_t hold = taking ? clutterMaskForFlags(capture_->typeModifier) : 0;
     shell_.setChords(accelerators, hold, [this, version, chords](const std::vector<bool>& granted) {
         answered(version, chords, granted);
     });
+    sendActivations();
+}
+
+void GnomeEventSource::preprogramFirstKeys(const std::map<std::u16string, WindowId>& windowOfFirstKey) {
+    firstKeys_ = windowOfFirstKey;
+    sendActivations();
+}
+
+void GnomeEventSource::sendActivations() {
+    if (!shell_.serving() || sent_.empty() || !capture_) return;
+    std::vector<WindowId> windows(sent_.size(), kNoWindow);
+    for (std::size_t i = 0; i < sent_.size(); ++i) {
+        if (sent_[i].flags != capture_->typeModifier) continue;
+        const auto target = firstKeys_.find(sent_[i].label);
+        if (target != firstKeys_.end()) windows[i] = target->second;
+    }
+    if (windows == activationsSent_) return;
+    activationsSent_ = windows;
+    shell_.setActivations(windows);
 }
 
 void GnomeEventSource::answered(std::uint64_t version, const std::vector<GnomeChord>& chords,
@@ -115,7 +140,8 @@ void GnomeEventSource::answered(std::uint64_t version, const std::vector<GnomeCh
         log_.note(heldChordsLine(refused, typeName, "GNOME Shell or another program", kNamesShown));
 }
 
-void GnomeEventSource::chordTyped(std::uint32_t index, std::uint32_t, int x, int y) {
+void GnomeEventSource::chordTyped(std::uint32_t index, std::uint32_t, int x, int y,
+                                  WindowId activated) {
     if (index >= chords_.size()) {
         log_.detail("a chord winhop did not ask for: " + std::to_string(index));
         return;
@@ -124,7 +150,12 @@ void GnomeEventSource::chordTyped(std::uint32_t index, std::uint32_t, int x, int
     pointerMoved(x, y);
     // The chord's own modifiers: the shell matched exactly those.
     deliverFlags(chord.flags);
+    if (activated != kNoWindow) activatedByShell_ = activated;
+    log_.detail("chord " + chord.displayName + (activated ? ", window " + std::to_string(activated) +
+                                                               " activated by the shell"
+                                                         : std::string()));
     deliver({EventType::KeyDown, chord.flags, chord.virtualKey});
+    activatedByShell_.reset();
 }
 
 void GnomeEventSource::keyTyped(std::uint32_t keycode, std::uint32_t modifiers) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,15 @@ public:
     // The extension is gone: nothing is held any more, the modifiers are up.
     void shellLost();
 
-    void chordTyped(std::uint32_t index, std::uint32_t modifiers, int x, int y);
+    void chordTyped(std::uint32_t index, std::uint32_t modifiers, int x, int y, WindowId activated);
+    // For each key label, the window the logic brings when that key is the
+    // first of a string: its chord under the type modifier alone activates
+    // it in the shell before winhop hears of it, as fast as the shell's own
+    // shortcut. Later keys of a string come under the grab, never by chord.
+    void preprogramFirstKeys(const std::map<std::u16string, WindowId>& windowOfFirstKey);
+    // The window the shell activated itself for the key being delivered.
+    std::optional<WindowId> activatedByShell() const { return activatedByShell_; }
+
     void keyTyped(std::uint32_t keycode, std::uint32_t modifiers);
     void modifiersChanged(std::uint32_t modifiers);
     void pointerMoved(int x, int y);
@@ -63,6 +72,7 @@ private:
     void takeKeys();
     void answered(std::uint64_t version, const std::vector<GnomeChord>& chords,
                   const std::vector<bool>& granted);
+    void sendActivations();
     void deliverFlags(std::uint64_t flags);
     void deliver(const Event& event);
 
@@ -78,6 +88,11 @@ private:
     // these, as the extension replaces its list before it answers.
     std::vector<GnomeChord> chords_;
     std::vector<std::string> askedFor_;  // the accelerators sent last
+    std::vector<GnomeChord> sent_;       // and their chords
+    std::map<std::u16string, WindowId> firstKeys_;
+    std::vector<WindowId> activationsSent_;
+    std::optional<WindowId> activatedByShell_;
+
     std::uint64_t version_ = 0;
     std::size_t granted_ = 0;
     std::vector<std::string> refused_;

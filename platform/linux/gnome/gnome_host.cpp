@@ -17,13 +17,17 @@ GnomeHost::GnomeHost(const DesktopSession& session, ShellServices& shell, const 
     : log_(log),
       shell_(shell),
       client_(QDBusConnection::sessionBus(), log, handlers()),
-      windows_(client_),
+      windows_(client_, [this] { return keys_.activatedByShell(); }),
       accessibility_(windows_, mirror_),
       processes_(procTable_, windows_, mirror_, session),
       keys_(client_, log, layout_),
       application_([this] { return screenSize(); }),
       overlay_(client_, [this] { return screenSize().second; }) {
     keys_.setScreenHeight([this] { return screenSize().second; });
+    windows_.setLog(log);
+    replan_.setSingleShot(true);
+    replan_.setInterval(0);
+    QObject::connect(&replan_, &QTimer::timeout, [this] { planFirstKeys(); });
     unusable_ = client_.start();
     if (unusable_.empty() && !client_.extensionPresent())
         unusable_ =
@@ -54,18 +58,36 @@ GnomeShellHandlers GnomeHost::handlers() {
         mirror_.load(windows, stacking, focus);
         overlay_.forget();
         keys_.shellStarted();
+        firstKeys_.clear();
+        afterMessage();
         log_.detail("GNOME Shell's extension serves winhop: " + std::to_string(windows.size()) +
                     " windows");
     };
     h.window = [this](const GnomeWindow& w) { mirror_.update(w); };
-    h.windowGone = [this](WindowId id) { mirror_.remove(id); };
-    h.focus = [this](WindowId id) { mirror_.setFocus(id); };
-    h.stacking = [this](const std::vector<WindowId>& ids) { mirror_.setStacking(ids); };
-    h.chord = [this](std::uint32_t index, std::uint32_t modifiers, int x, int y) {
-        keys_.chordTyped(index, modifiers, x, y);
+    h.windowGone = [this](WindowId id) {
+        mirror_.remove(id);
+        afterMessage();
     };
-    h.key = [this](std::uint32_t keycode, std::uint32_t modifiers) { keys_.keyTyped(keycode, modifiers); };
-    h.modifiers = [this](std::uint32_t modifiers) { keys_.modifiersChanged(modifiers); };
+    h.focus = [this](WindowId id) {
+        mirror_.setFocus(id);
+        windows_.focusMoved(id);
+        // A binding made some other way (winhopctl set) is pre-programmed
+        // by the next focus change at the latest.
+        afterMessage();
+    };
+    h.stacking = [this](const std::vector<WindowId>& ids) { mirror_.setStacking(ids); };
+    h.chord = [this](std::uint32_t index, std::uint32_t modifiers, int x, int y, WindowId activated) {
+        keys_.chordTyped(index, modifiers, x, y, activated);
+        afterMessage();
+    };
+    h.key = [this](std::uint32_t keycode, std::uint32_t modifiers) {
+        keys_.keyTyped(keycode, modifiers);
+        afterMessage();
+    };
+    h.modifiers = [this](std::uint32_t modifiers) {
+        keys_.modifiersChanged(modifiers);
+        afterMessage();
+    };
     h.pointer = [this](int x, int y) { keys_.pointerMoved(x, y); };
     h.modalEnded = [this] { keys_.modalEnded(); };
     h.lost = [this](const std::string& why) {
@@ -76,6 +98,20 @@ GnomeShellHandlers GnomeHost::handlers() {
                         "again if GNOME Shell does not bring it back)");
     };
     return h;
+}
+
+void GnomeHost::afterMessage() {
+    if (state_ && !replan_.isActive()) replan_.start();
+}
+
+void GnomeHost::planFirstKeys() {
+    if (!state_ || !client_.serving()) return;
+    std::map<std::u16string, WindowId> first;
+    for (const auto& [keys, element] : state_->keyWindows.entries())
+        if (const auto window = accessibility_.liveWindow(element)) first.emplace(keys, *window);
+    if (first == firstKeys_) return;
+    firstKeys_ = first;
+    keys_.preprogramFirstKeys(first);
 }
 
 Services GnomeHost::services() {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -55,9 +56,15 @@ public:
     // Serves the extension until it has answered for the chords start-up
     // asked for (two seconds at most): the ready line promises keys that work.
     void settle();
+    // The bindings, so that the first key of each string has the shell
+    // activate its window itself.
+    void follow(const SharedState& state) { state_ = &state; }
 
 private:
     GnomeShellHandlers handlers();
+    // After each message from the shell, once those at hand are handled.
+    void afterMessage();
+    void planFirstKeys();
     std::pair<double, double> screenSize() const;
 
     const HostLog& log_;
@@ -74,6 +81,9 @@ private:
     QtApplication application_;
     GnomeOverlay overlay_;
     std::string unusable_;
+    const SharedState* state_ = nullptr;
+    std::map<std::u16string, WindowId> firstKeys_;
+    QTimer replan_;
 };
 
 }  // namespace winhop::linux_host

@@ -180,6 +180,14 @@ void GnomeShellClient::setChords(const std::vector<std::string>& accelerators,
     });
 }
 
+void GnomeShellClient::setActivations(const std::vector<WindowId>& windows) {
+    QList<uint> ids;
+    for (WindowId w : windows) ids << uint(w);
+    QDBusMessage message = call("SetActivations");
+    message << QVariant::fromValue(ids);
+    send(message);
+}
+
 void GnomeShellClient::activate(WindowId window) {
     QDBusMessage message = call("Activate");
     message << uint(window);
@@ -232,8 +240,9 @@ void GnomeShellClient::onStacking(const QDBusMessage& message) {
 
 void GnomeShellClient::onChord(const QDBusMessage& message) {
     if (!fromShell(message)) return;
-    if (const auto n = readNumbers(message, "uuii"))
-        handlers_.chord(std::uint32_t((*n)[0]), std::uint32_t((*n)[1]), int((*n)[2]), int((*n)[3]));
+    if (const auto n = readNumbers(message, "uuiiu"))
+        handlers_.chord(std::uint32_t((*n)[0]), std::uint32_t((*n)[1]), int((*n)[2]), int((*n)[3]),
+                        WindowId((*n)[4]));
     else unreadable("a chord");
 }
 

@@ -25,7 +25,9 @@ struct GnomeShellHandlers {
     std::function<void(WindowId)> windowGone;
     std::function<void(WindowId)> focus;
     std::function<void(const std::vector<WindowId>&)> stacking;
-    std::function<void(std::uint32_t index, std::uint32_t modifiers, int x, int y)> chord;
+    // `activated`: the window the chord activated itself (SetActivations), or 0.
+    std::function<void(std::uint32_t index, std::uint32_t modifiers, int x, int y, WindowId activated)>
+        chord;
     std::function<void(std::uint32_t keycode, std::uint32_t modifiers)> key;
     std::function<void(std::uint32_t modifiers)> modifiers;
     std::function<void(int x, int y)> pointer;
@@ -63,6 +65,8 @@ public:
     // called when the extension is gone before it answers.
     void setChords(const std::vector<std::string>& accelerators, std::uint32_t holdMask,
                    std::function<void(const std::vector<bool>&)> answer);
+    // For each chord of the list set last, a window it activates itself.
+    void setActivations(const std::vector<WindowId>& windows);
     void activate(WindowId window);
     void showOverlay(int x, int y, int width, int height, int stride, const QByteArray& pixels);
     void hideOverlay();

@@ -1,7 +1,7 @@
 // Only for winhop's tests, installed in a test's own data folder: what the
 // shell shows, read back over the session bus. It answers anyone, which is
 // why it never ships.
-const {Gio, GLib, Shell} = imports.gi;
+const {Gio, GLib, Meta, Shell} = imports.gi;
 const Main = imports.ui.main;
 
 const XML = `
@@ -19,8 +19,11 @@ const XML = `
       <arg type="i" direction="out"/><arg type="i" direction="out"/><arg type="i" direction="out"/>
       <arg type="i" direction="out"/></method>
     <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="BindActivate"><arg type="s" direction="in"/><arg type="s" direction="in"/>
+      <arg type="u" direction="out"/></method>
     <method name="Move"><arg type="s" direction="in"/><arg type="i" direction="in"/>
       <arg type="i" direction="in"/><arg type="b" direction="out"/></method>
+    <signal name="FocusChanged"><arg type="s" name="title"/><arg type="x" name="monotonicUs"/></signal>
   </interface>
 </node>`;
 
@@ -79,6 +82,21 @@ class Probe {
         return !!w;
     }
 
+    // The shell's own shortcut to a window, for the benchmark's floor: an
+    // accelerator that activates it from inside the shell. 0 when refused.
+    BindActivate(accelerator, title) {
+        const action = global.display.grab_accelerator(accelerator, Meta.KeyBindingFlags.NONE);
+        if (action === Meta.KeyBindingAction.NONE)
+            return 0;
+        Main.wm.allowKeybinding(Meta.external_binding_name_for_action(action), Shell.ActionMode.ALL);
+        global.display.connect('accelerator-activated', (_d, activated) => {
+            const w = activated === action && windowTitled(title);
+            if (w)
+                Main.activateWindow(w, global.get_current_time());
+        });
+        return action;
+    }
+
     Move(title, x, y) {
         const w = windowTitled(title);
         if (w)
@@ -89,6 +107,7 @@ class Probe {
 
 let exported = null;
 let nameId = 0;
+let focusId = 0;
 
 function init() {
     return {
@@ -97,8 +116,16 @@ function init() {
             exported.export(Gio.DBus.session, '/com/glidera/WinhopProbe');
             nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, 'com.glidera.WinhopProbe',
                 Gio.BusNameOwnerFlags.NONE, null, null);
+            // When the shell's focus moves, on the clock CLOCK_MONOTONIC
+            // keeps: the benchmark's "target focused".
+            focusId = global.display.connect('notify::focus-window', () => {
+                const w = global.display.focus_window;
+                exported.emit_signal('FocusChanged', new GLib.Variant('(sx)',
+                    [w ? w.get_title() || '' : '', GLib.get_monotonic_time()]));
+            });
         },
         disable() {
+            global.display.disconnect(focusId);
             Gio.bus_unown_name(nameId);
             exported.unexport();
         },

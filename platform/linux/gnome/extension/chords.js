@@ -4,16 +4,21 @@
 // later key to us until the held modifiers are all up: the focused
 // application gets none of them, and its focus comes back when the grab ends.
 var ChordKeys = class ChordKeys {
-    // `send(name, variant)` sends one signal to winhop.
-    constructor(deps, send) {
+    // `send(name, variant)` sends one signal to winhop; `activate(id)`
+    // activates a window, answering whether there was one.
+    constructor(deps, send, activate) {
         this._deps = deps;
         this._send = send;
-        this._actions = new Map();  // action -> index in winhop's list
+        this._activate = activate;
+        this._activations = [];  // by index in winhop's list: a window or 0
+        this._actions = new Map();  // action -> [index in winhop's list, keycode]
         this._holdMask = 0;
         this._activatedId = 0;
         this._grab = null;
         this._catcher = null;
         this._modifiers = 0;
+        this._down = new Set();  // keycodes held under the grab
+        this._count = 0;
     }
 
     enable() {
@@ -31,17 +36,31 @@ var ChordKeys = class ChordKeys {
     // Replaces every chord of ours; for each, whether the shell gave it.
     set(accelerators, holdMask) {
         this._ungrabAll();
+        this._activations = [];
         this._holdMask = holdMask;
         const {Meta, Shell, Main} = this._deps;
+        this._count = accelerators.length;
         return accelerators.map((accelerator, index) => {
             const action = global.display.grab_accelerator(accelerator, Meta.KeyBindingFlags.NONE);
             if (action === Meta.KeyBindingAction.NONE)
                 return false;
-            this._actions.set(action, index);
+            // "<Super>0x26": the keycode, so that the chord's own key held
+            // under the grab is not told again as it repeats.
+            const keycode = /0x([0-9a-fA-F]+)$/.exec(accelerator);
+            this._actions.set(action, [index, keycode ? parseInt(keycode[1], 16) : 0]);
+            // Not under a modal grab (ours included): the keys typed there
+            // go to the grab's holder.
             Main.wm.allowKeybinding(Meta.external_binding_name_for_action(action),
-                Shell.ActionMode.ALL);
+                Shell.ActionMode.NORMAL | Shell.ActionMode.OVERVIEW);
             return true;
         });
+    }
+
+    // For each chord of the list last set, the window it activates (0: none).
+    setActivations(windows) {
+        if (windows.length !== this._count)
+            throw new Error(`${windows.length} activations for ${this._count} chords`);
+        this._activations = windows;
     }
 
     // Every chord given back and the grab ended: winhop is gone or starts anew.
@@ -58,17 +77,28 @@ var ChordKeys = class ChordKeys {
                 Shell.ActionMode.NONE);
         }
         this._actions.clear();
+        this._activations = [];
+        this._count = 0;
     }
 
     _activated(action) {
-        const index = this._actions.get(action);
-        if (index === undefined)
+        const chord = this._actions.get(action);
+        if (chord === undefined)
             return;  // someone else's accelerator
-        const [x, y, modifiers] = global.get_pointer();
+        const [index, keycode] = chord;
+        // The state the key came with: the pointer's may not know yet of a
+        // modifier another device holds.
+        const [x, y, pointerModifiers] = global.get_pointer();
+        const event = this._deps.Clutter.get_current_event();
+        const modifiers = event ? event.get_state() : pointerModifiers;
         this._modifiers = modifiers;
-        this._send('Chord', new this._deps.GLib.Variant('(uuii)', [index, modifiers, x, y]));
+        const window = this._activations[index] || 0;
+        const activated = window && this._activate(window) ? window : 0;
+        this._send('Chord', new this._deps.GLib.Variant('(uuiiu)', [index, modifiers, x, y, activated]));
         if ((modifiers & this._holdMask) !== 0)
             this._beginModal();
+        if (this._grab)
+            this._down.add(keycode);
     }
 
     _beginModal() {
@@ -88,6 +118,7 @@ var ChordKeys = class ChordKeys {
             return;
         }
         this._grab = grab;
+        this._down.clear();
         this._catcher.grab_key_focus();
         this._catcher.connect('captured-event', (_actor, event) => this._event(event));
     }
@@ -141,7 +172,11 @@ var ChordKeys = class ChordKeys {
             this._send('Modifiers', new this._deps.GLib.Variant('(u)', [now]));
             if ((now & this._holdMask) === 0)
                 this.endModal();
-        } else if (type === Clutter.EventType.KEY_PRESS) {
+        } else if (type === Clutter.EventType.KEY_RELEASE) {
+            this._down.delete(event.get_key_code());
+        } else if (!this._down.has(event.get_key_code())) {
+            // A key held down repeats: winhop hears of it once.
+            this._down.add(event.get_key_code());
             this._send('Key', new this._deps.GLib.Variant('(uu)', [event.get_key_code(),
                 event.get_state()]));
         }

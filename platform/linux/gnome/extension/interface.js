@@ -12,6 +12,10 @@
 // a modal grab while any modifier of `holdMask` stays down and reports each
 // key and modifier change under it; it lets go by itself when they are all
 // up, or when winhop says EndModal.
+// SetActivations names, for each chord of that list, a window the chord
+// activates itself before it tells winhop (0: none), so that the first key
+// of a string is as quick as the shell's own shortcut; the Chord signal says
+// which window it activated.
 var WINHOP_SHELL_XML = `
 <node>
   <interface name="com.glidera.Winhop.Shell1">
@@ -25,6 +29,9 @@ var WINHOP_SHELL_XML = `
       <arg type="as" direction="in" name="accelerators"/>
       <arg type="u" direction="in" name="holdMask"/>
       <arg type="ab" direction="out" name="granted"/>
+    </method>
+    <method name="SetActivations">
+      <arg type="au" direction="in" name="windows"/>
     </method>
     <method name="EndModal"/>
     <method name="Activate">
@@ -56,6 +63,7 @@ var WINHOP_SHELL_XML = `
       <arg type="u" name="modifiers"/>
       <arg type="i" name="pointerX"/>
       <arg type="i" name="pointerY"/>
+      <arg type="u" name="activated"/>
     </signal>
     <signal name="Key">
       <arg type="u" name="keycode"/>
@@ -77,4 +85,4 @@ var WINHOP_SHELL_PATH = '/com/glidera/Winhop/Shell';
 var WINHOP_SHELL_INTERFACE = 'com.glidera.Winhop.Shell1';
 // The name winhop's GNOME host owns: its owner is the one client answered.
 var WINHOP_CLIENT_NAME = 'com.glidera.Winhop.Gnome';
-var WINHOP_SHELL_VERSION = 1;
+var WINHOP_SHELL_VERSION = 2;

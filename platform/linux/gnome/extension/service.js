@@ -19,7 +19,7 @@ var WinhopService = class WinhopService {
         const I = this._parts.iface;
         const send = (name, params) => this._signal(name, params);
         this._windows = new this._parts.WindowFeed(this._deps, send);
-        this._chords = new this._parts.ChordKeys(this._deps, send);
+        this._chords = new this._parts.ChordKeys(this._deps, send, id => this._activate(id));
         this._overlay = new this._parts.OverlayPixels(this._deps);
         this._windows.enable();
         this._chords.enable();
@@ -41,6 +41,13 @@ var WinhopService = class WinhopService {
         this._chords.disable();
         this._windows.disable();
         this._overlay.destroy();
+    }
+
+    _activate(id) {
+        const window = this._windows.windowById(id);
+        if (window)
+            this._deps.Main.activateWindow(window, global.get_current_time());
+        return !!window;
     }
 
     _clientAppeared(owner) {
@@ -105,10 +112,9 @@ var WinhopService = class WinhopService {
             SetChordsAsync: guard((accelerators, holdMask) =>
                 [this._chords.set(accelerators, holdMask)], '(ab)'),
             EndModalAsync: guard(() => this._chords.endModal()),
+            SetActivationsAsync: guard(windows => this._chords.setActivations(windows)),
             ActivateAsync: guard(id => {
-                const window = this._windows.windowById(id);
-                if (window)
-                    this._deps.Main.activateWindow(window, global.get_current_time());
+                this._activate(id);
             }),
             ShowOverlayAsync: guard((x, y, width, height, stride, pixels) =>
                 this._overlay.show(x, y, width, height, stride, GLib.Bytes.new(pixels))),
