@@ -3,8 +3,9 @@
 # nothing from the extension, and signals it sends winhop are not taken; a
 # bound window that closes under the overlay leaves no overlay and no winhop
 # fault; the extension turned off gives every chord back and winhop says so,
-# and turned on again serves winhop again; the shell gone ends winhop with a
-# line of its own.
+# and turned on again (winhop --setup-gnome) serves winhop again; without the
+# extension winhop says what to do and ends; the shell gone ends winhop with
+# a line of its own.
 set -u
 here=$(dirname "$0")
 . "$here/gnome_harness.sh"
@@ -110,6 +111,28 @@ focus alpha
 switch_to k
 gnome_wait_focused delta
 pass "the extension turned off gives back every chord; winhop --setup-gnome turns it on, and it serves winhop again"
+
+# Without the extension winhop says what to do, in one line, and ends.
+"$(build_dir)/winhopctl" quit || fail "winhopctl quit failed"
+wait "$WINHOP_PID"
+gnome-extensions disable "$GNOME_EXTENSION_UUID" || fail "gnome-extensions disable failed"
+harness_wait "the extension off the bus" eval '! gnome_name_owned com.glidera.Winhop.Shell'
+"$(build_dir)/winhop" >"$HARNESS_DIR/alone.out" 2>"$HARNESS_DIR/alone.err"
+status=$?
+[ "$status" = 1 ] || fail "winhop without its extension ended with $status: $(cat "$HARNESS_DIR/alone.err")"
+grep -q "extension is not running: run winhop --setup-gnome" "$HARNESS_DIR/alone.err" ||
+  fail "winhop without its extension said: $(cat "$HARNESS_DIR/alone.err")"
+[ "$(wc -l <"$HARNESS_DIR/alone.err")" = 1 ] || fail "more than one line: $(cat "$HARNESS_DIR/alone.err")"
+pass "without its extension winhop says to run winhop --setup-gnome, and ends with status 1"
+
+gnome-extensions enable "$GNOME_EXTENSION_UUID" || fail "gnome-extensions enable failed"
+harness_wait "the extension back on the bus" gnome_name_owned com.glidera.Winhop.Shell
+: >"$HARNESS_DIR/winhop.ready"
+"$(build_dir)/winhop" --verbose --ready-fd 5 5>"$HARNESS_DIR/winhop.ready" >"$HARNESS_DIR/winhop.out" \
+  2>"$HARNESS_DIR/winhop.err" &
+WINHOP_PID=$!
+harness_track "$WINHOP_PID"
+harness_try grep -q '^ready' "$HARNESS_DIR/winhop.ready" || fail "winhop never got ready again"
 
 # GNOME Shell gone: winhop ends with a line, not a crash.
 kill -KILL "$GNOME_SHELL_PID"
