@@ -110,7 +110,10 @@ bind_focused k
 focus alpha
 switch_to k
 gnome_wait_focused delta
-pass "the extension turned off gives back every chord; winhop --setup-gnome turns it on, and it serves winhop again"
+# The binding made before is kept: the same windows came back.
+switch_to g
+gnome_wait_focused alpha
+pass "the extension turned off gives back every chord; winhop --setup-gnome turns it on, and it serves winhop again with its bindings"
 
 # Without the extension winhop says what to do, in one line, and ends.
 "$(build_dir)/winhopctl" quit || fail "winhopctl quit failed"

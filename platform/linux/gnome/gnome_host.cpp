@@ -91,7 +91,8 @@ GnomeShellHandlers GnomeHost::handlers() {
     h.pointer = [this](int x, int y) { keys_.pointerMoved(x, y); };
     h.modalEnded = [this] { keys_.modalEnded(); };
     h.lost = [this](const std::string& why) {
-        mirror_.clear();
+        // The windows stay as last told: an extension turned on again (the
+        // same shell) serves the same ones, and their bindings hold.
         overlay_.forget();
         keys_.shellLost();
         log_.warn(why + ": winhop takes no keys until the extension is back (log out and in "

@@ -6,7 +6,17 @@ namespace winhop::linux_host {
 
 void GnomeMirror::load(const std::vector<GnomeWindow>& windows,
                        const std::vector<WindowId>& stacking, WindowId focus) {
-    clear();
+    // The same shell serving us again (its extension turned off and on)
+    // keeps its numbers: a window of the same owner under the same number
+    // is the same window, and its handles stay alive. Any other ends.
+    std::unordered_map<WindowId, const GnomeWindow*> now;
+    for (const GnomeWindow& w : windows) now.emplace(w.id, &w);
+    for (const WindowId id : clients()) {
+        const auto again = now.find(id);
+        const GnomeWindow& was = windows_.at(id).window;
+        if (again == now.end() || again->second->pid != was.pid || again->second->wmClass != was.wmClass)
+            endLife(id);
+    }
     for (const GnomeWindow& w : windows) update(w);
     setStacking(stacking);
     setFocus(focus);

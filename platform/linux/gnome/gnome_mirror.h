@@ -30,7 +30,8 @@ struct GnomeWindow {
 // a restart of the shell (which counts from 1 again) dies with it.
 class GnomeMirror : public WindowTable {
 public:
-    // Everything known is replaced: the shell (re)started serving us.
+    // What the shell serves when it starts serving us (again): a window
+    // it still has, with the same owner, keeps its life; any other ends.
     void load(const std::vector<GnomeWindow>& windows, const std::vector<WindowId>& stacking,
               WindowId focus);
     void update(const GnomeWindow& window);

@@ -52,6 +52,20 @@ TEST_F(GnomeMirrorTest, AClosedWindowsHandlesStayDeadWhenItsIdComesBack) {
     EXPECT_FALSE(mirror.alive(2, 1));
 }
 
+TEST_F(GnomeMirrorTest, AWindowTheShellStillHasKeepsItsLifeWhenServedAgain) {
+    const std::uint32_t two = mirror.generation(2);
+    const std::uint32_t three = mirror.generation(3);
+    GnomeWindow other = window(3, {0, 0, 300, 300});
+    other.pid = 999;  // the number now names another program's window
+    mirror.load({window(2, {1, 1, 100, 100}), other}, {2, 3}, 2);
+    EXPECT_TRUE(mirror.alive(2, two));
+    EXPECT_EQ(mirror.frame(2), (Box{1, 1, 100, 100}));
+    EXPECT_FALSE(mirror.alive(3, three));
+    EXPECT_TRUE(mirror.alive(3, mirror.generation(3)));
+    EXPECT_FALSE(mirror.alive(1, 1));
+    EXPECT_EQ(mirror.clientsBottomToTop(), (std::vector<WindowId>{2, 3}));
+}
+
 TEST_F(GnomeMirrorTest, ChangesKeepTheLifeAndANewWindowGoesOnTop) {
     const std::uint32_t life = mirror.generation(2);
     mirror.update(window(2, {500, 500, 10, 10}));
