@@ -60,8 +60,11 @@ GnomeShellHandlers GnomeHost::handlers() {
         keys_.shellStarted();
         firstKeys_.clear();
         afterMessage();
+        std::string ids;
+        for (const GnomeWindow& w : windows)
+            ids += " " + std::to_string(w.id) + " (pid " + std::to_string(w.pid) + " " + w.wmClass + ")";
         log_.detail("GNOME Shell's extension serves winhop: " + std::to_string(windows.size()) +
-                    " windows");
+                    " windows:" + ids);
     };
     h.window = [this](const GnomeWindow& w) { mirror_.update(w); };
     h.windowGone = [this](WindowId id) {

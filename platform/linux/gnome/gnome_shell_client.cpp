@@ -97,34 +97,30 @@ void GnomeShellClient::ownerChanged(const QString& newOwner) {
     });
 }
 
-void GnomeShellClient::callStart() {
-    auto tries = std::make_shared<int>(0);
-    auto attempt = std::make_shared<std::function<void()>>();
+void GnomeShellClient::callStart(int tries) {
     const std::uint64_t generation = generation_;
-    *attempt = [this, tries, attempt, generation] {
+    asyncCall(call("Start"), [this, tries, generation](const QDBusMessage& reply) {
         if (generation != generation_) return;
-        asyncCall(call("Start"), [this, tries, attempt, generation](const QDBusMessage& reply) {
-            if (generation != generation_) return;
-            if (reply.type() == QDBusMessage::ErrorMessage) {
-                if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
-                    ++*tries < kStartTries) {
-                    QTimer::singleShot(kStartRetryMs, this, [attempt] { (*attempt)(); });
-                    return;
-                }
-                log_.warn("winhop's GNOME Shell extension refused to serve winhop (" +
-                          reply.errorMessage().toStdString() + ")");
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
+                tries + 1 < kStartTries) {
+                QTimer::singleShot(kStartRetryMs, this, [this, tries, generation] {
+                    if (generation == generation_) callStart(tries + 1);
+                });
                 return;
             }
-            const auto start = readStartReply(reply);
-            if (!start) {
-                unreadable("its start");
-                return;
-            }
-            serving_ = true;
-            handlers_.started(start->windows, start->stacking, start->focus);
-        });
-    };
-    (*attempt)();
+            log_.warn("winhop's GNOME Shell extension refused to serve winhop (" +
+                      reply.errorMessage().toStdString() + ")");
+            return;
+        }
+        const auto start = readStartReply(reply);
+        if (!start) {
+            unreadable("its start");
+            return;
+        }
+        serving_ = true;
+        handlers_.started(start->windows, start->stacking, start->focus);
+    });
 }
 
 QDBusMessage GnomeShellClient::call(const char* method) const {

@@ -87,7 +87,7 @@ private slots:
 
 private:
     void ownerChanged(const QString& newOwner);
-    void callStart();
+    void callStart(int tries = 0);
     QDBusMessage call(const char* method) const;
     void send(const QDBusMessage& message);
     void asyncCall(const QDBusMessage& message, std::function<void(const QDBusMessage&)> replied);
