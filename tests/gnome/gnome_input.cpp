@@ -59,6 +59,10 @@ public:
                                       QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"));
         QDBusReply<void> started = session_->call(QStringLiteral("Start"));
         if (!started.isValid()) return failed("Start", started.error().message());
+        // mutter drops the first key of a new device (it sets the device
+        // up on it): a Shift that nobody needs.
+        press(KEY_LEFTSHIFT, true);
+        press(KEY_LEFTSHIFT, false);
         return true;
     }
 
