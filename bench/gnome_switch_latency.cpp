@@ -88,6 +88,9 @@ public:
                                       QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"));
         QDBusReply<void> started = session_->call(QStringLiteral("Start"));
         if (!started.isValid()) return said("Start failed: " + started.error().message());
+        // mutter drops the first key of a new device: a Shift nobody needs.
+        key_(KEY_LEFTSHIFT, true);
+        key_(KEY_LEFTSHIFT, false);
         probe_ = new QDBusInterface(QStringLiteral("com.glidera.WinhopProbe"),
                                     QStringLiteral("/com/glidera/WinhopProbe"),
                                     QStringLiteral("com.glidera.WinhopProbe"));
