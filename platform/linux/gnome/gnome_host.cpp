@@ -17,14 +17,13 @@ GnomeHost::GnomeHost(const DesktopSession& session, ShellServices& shell, const 
     : log_(log),
       shell_(shell),
       client_(QDBusConnection::sessionBus(), log, handlers()),
-      windows_(client_, [this] { return keys_.activatedByShell(); }),
+      windows_(client_, log, [this] { return keys_.activatedByShell(); }),
       accessibility_(windows_, mirror_),
       processes_(procTable_, windows_, mirror_, session),
       keys_(client_, log, layout_),
       application_([this] { return screenSize(); }),
       overlay_(client_, [this] { return screenSize().second; }) {
     keys_.setScreenHeight([this] { return screenSize().second; });
-    windows_.setLog(log);
     replan_.setSingleShot(true);
     replan_.setInterval(0);
     QObject::connect(&replan_, &QTimer::timeout, [this] { planFirstKeys(); });

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
-
 #include <string>
 
 #include "platform/linux/common/host_log.h"
@@ -18,8 +18,9 @@ class GnomeWindows : public WindowActions {
 public:
     // `activatedByShell` names the window the shell has activated itself
     // for the key being handled (a pre-programmed first key), if any.
-    GnomeWindows(GnomeShellClient& shell, std::function<std::optional<WindowId>()> activatedByShell)
-        : shell_(shell), activatedByShell_(std::move(activatedByShell)) {}
+    GnomeWindows(GnomeShellClient& shell, const HostLog& log,
+                 std::function<std::optional<WindowId>()> activatedByShell)
+        : shell_(shell), log_(log), activatedByShell_(std::move(activatedByShell)) {}
 
     // The shell moved the focus to `window`: a request for another window
     // than it goes out again.
@@ -43,21 +44,19 @@ public:
         lastActivated_ = window;
         focusMovedSince_ = false;
         ++requests_;
-        if (log_) log_->detail("activating window " + std::to_string(window));
+        log_.detail("activating window " + std::to_string(window));
         shell_.activate(window);
     }
     WindowId lastActivated() const override { return lastActivated_; }
+    // Activations sent, for --verbose.
     std::uint64_t requests() const { return requests_; }
 
 private:
     GnomeShellClient& shell_;
+    const HostLog& log_;
     std::function<std::optional<WindowId>()> activatedByShell_;
-    bool focusMovedSince_ = true;
-    const HostLog* log_ = nullptr;
-
-public:
-    void setLog(const HostLog& log) { log_ = &log; }
     WindowId lastActivated_ = kNoWindow;
+    bool focusMovedSince_ = true;
     std::uint64_t requests_ = 0;
 };
 
