@@ -146,14 +146,15 @@ pass "an Xwayland window binds and switches"
 # SIGKILL in the middle of a string, Super still held: the shell lets go of
 # the grab and of every chord at once.
 focus alpha
-super_z_reaches() {
-  local n
-  n=$(window_key_count alpha)
-  gnome_step down Super_L
-  gnome_step tap z
-  gnome_step up Super_L
-  harness_try eval 'window_keys_since alpha "$n" | grep -q "^key 52 "'
-}
+# While winhop runs, Super+Z is its own: a plain x typed after it comes
+# alone (the window gets its keys in order).
+n=$(window_key_count alpha)
+gnome_step down Super_L
+gnome_step tap z
+gnome_step up Super_L
+gnome_step tap x
+harness_wait "x to reach alpha" eval 'window_keys_since alpha "$n" | grep -q "^key 53 "'
+window_keys_since alpha "$n" | grep -q '^key 52 ' && fail "Super+Z reached alpha while winhop had it"
 gnome_step down Super_L
 gnome_step tap g
 kill -KILL "$WINHOP_PID"
