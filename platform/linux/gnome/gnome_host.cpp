@@ -22,7 +22,7 @@ GnomeHost::GnomeHost(const DesktopSession& session, ShellServices& shell, const 
       processes_(procTable_, windows_, mirror_, session),
       keys_(client_, log, layout_),
       application_([this] { return screenSize(); }),
-      overlay_(client_, [this] { return screenSize().second; }) {
+      overlay_(client_, log, [this] { return screenSize().second; }) {
     keys_.setScreenHeight([this] { return screenSize().second; });
     replan_.setSingleShot(true);
     replan_.setInterval(0);

@@ -4,7 +4,12 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/linux/shell/overlay_painting.h"
 
@@ -19,8 +24,9 @@ QRect topLeft(const ScreenRect& r, double height) {
 
 }  // namespace
 
-GnomeOverlay::GnomeOverlay(GnomeShellClient& shell, std::function<double()> screenHeight)
-    : shell_(shell), screenHeight_(std::move(screenHeight)) {}
+GnomeOverlay::GnomeOverlay(GnomeShellClient& shell, const HostLog& log,
+                           std::function<double()> screenHeight)
+    : shell_(shell), log_(log), screenHeight_(std::move(screenHeight)) {}
 
 bool GnomeOverlay::create(const OverlayAppearance& initial) {
     look_ = initial;
@@ -85,7 +91,22 @@ void GnomeOverlay::apply() {
     if (sentVersion_ == version_) return;
     const QRect frame = topLeft(look_.frame, screenHeight_ ? screenHeight_() : 0);
     if (frame.width() <= 0 || frame.height() <= 0) return;
-    QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    // Painted straight into a memory file the shell reads; sealed, so that
+    // what it reads is what was painted.
+    const int stride = frame.width() * 4;
+    const std::size_t size = std::size_t(stride) * std::size_t(frame.height());
+    const int fd = ::memfd_create("winhop-overlay", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0 || ::ftruncate(fd, off_t(size)) != 0) {
+        failed("cannot make the overlay's memory file", fd);
+        return;
+    }
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        failed("cannot map the overlay's memory file", fd);
+        return;
+    }
+    QImage image(static_cast<uchar*>(memory), frame.width(), frame.height(), stride,
+                 QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMeter = static_cast<int>(std::lround(overlayFontDpi() / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -101,13 +122,24 @@ void GnomeOverlay::apply() {
                          QColor(0, 0, 0, std::clamp(int(std::lround(look_.alpha * 255)), 0, 255)));
     }
     painter.end();
+    image = QImage();
+    ::munmap(memory, size);
+    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     // Premultiplied ARGB in native order is BGRA in memory on little-endian
     // machines, as the extension takes it.
-    const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-    shell_.showOverlay(frame.x(), frame.y(), frame.width(), frame.height(),
-                       int(image.bytesPerLine()), pixels);
+    shell_.showOverlay(frame.x(), frame.y(), frame.width(), frame.height(), stride, fd);
+    ::close(fd);
     sentVersion_ = version_;
     ++imagesSent_;
+}
+
+void GnomeOverlay::failed(const char* what, int fd) {
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    // Nothing stale shows: the shell's overlay goes, said once.
+    shell_.hideOverlay();
+    sentVersion_ = 0;
+    log_.warnOnce(std::string(what) + " (" + why + "): winhop shows no overlay");
 }
 
 }  // namespace winhop::linux_host

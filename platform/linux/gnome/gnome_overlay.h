@@ -4,19 +4,20 @@
 #include <functional>
 
 #include "overlay/overlay_surface.h"
+#include "platform/linux/common/host_log.h"
 #include "platform/linux/gnome/gnome_shell_client.h"
 
 namespace winhop::linux_host {
 
 // The overlay on GNOME: winhop paints it (the shell's overlay painting, as on
-// X11 and sway) into an image and sends the pixels; the extension only
-// places them above every window. The logic's calls record the look; the
+// X11 and sway) into a sealed memory file and sends it; the extension only
+// places the pixels above every window. The logic's calls record the look; the
 // image goes out once the events at hand are handled, so a key's handling
 // never waits for painting, and an unchanged look is not sent again.
 class GnomeOverlay : public QObject, public OverlaySurface, public TextMeasurer {
     Q_OBJECT
 public:
-    GnomeOverlay(GnomeShellClient& shell, std::function<double()> screenHeight);
+    GnomeOverlay(GnomeShellClient& shell, const HostLog& log, std::function<double()> screenHeight);
 
     bool create(const OverlayAppearance& initial) override;
     void setFrame(const ScreenRect& frame, const ScreenRect& fieldFrame) override;
@@ -37,8 +38,10 @@ public:
 private:
     void changed();
     void apply();
+    void failed(const char* what, int fd);
 
     GnomeShellClient& shell_;
+    const HostLog& log_;
     std::function<double()> screenHeight_;
     OverlayAppearance look_;
     std::uint64_t version_ = 1;

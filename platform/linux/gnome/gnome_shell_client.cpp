@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusUnixFileDescriptor>
 #include <QTimer>
 #include <unistd.h>
 
@@ -190,10 +191,10 @@ void GnomeShellClient::activate(WindowId window) {
     send(message);
 }
 
-void GnomeShellClient::showOverlay(int x, int y, int width, int height, int stride,
-                                   const QByteArray& pixels) {
+void GnomeShellClient::showOverlay(int x, int y, int width, int height, int stride, int pixels) {
     QDBusMessage message = call("ShowOverlay");
-    message << x << y << width << height << stride << pixels;
+    message << x << y << width << height << stride
+            << QVariant::fromValue(QDBusUnixFileDescriptor(pixels));
     send(message);
 }
 

@@ -68,7 +68,9 @@ public:
     // For each chord of the list set last, a window it activates itself.
     void setActivations(const std::vector<WindowId>& windows);
     void activate(WindowId window);
-    void showOverlay(int x, int y, int width, int height, int stride, const QByteArray& pixels);
+    // `pixels`: a memory file of `stride` × `height` bytes, sent with the
+    // call (the caller keeps its own descriptor).
+    void showOverlay(int x, int y, int width, int height, int stride, int pixels);
     void hideOverlay();
     void endModal();
     // Calls still without their reply.

@@ -3,6 +3,9 @@
 // to winhop's unique name alone. Windows are named by Meta's stable sequence
 // number, frames are in the stage's logical pixels with a top-left origin,
 // modifier states are Clutter's masks and keycodes are xkb's (evdev + 8).
+// The overlay's pixels come in a sealed memory file, premultiplied BGRA rows
+// of `stride` bytes: a window's frame on a large screen is tens of
+// megabytes, more than a bus message should carry.
 //
 // Start() answers what the extension sees at that moment; every change after
 // it comes as a signal, in the order the shell made it.
@@ -43,7 +46,7 @@ var WINHOP_SHELL_XML = `
       <arg type="i" direction="in" name="width"/>
       <arg type="i" direction="in" name="height"/>
       <arg type="i" direction="in" name="stride"/>
-      <arg type="ay" direction="in" name="premultipliedBgra"/>
+      <arg type="h" direction="in" name="premultipliedBgra"/>
     </method>
     <method name="HideOverlay"/>
     <signal name="Window">
@@ -85,4 +88,4 @@ var WINHOP_SHELL_PATH = '/com/glidera/Winhop/Shell';
 var WINHOP_SHELL_INTERFACE = 'com.glidera.Winhop.Shell1';
 // The name winhop's GNOME host owns: its owner is the one client answered.
 var WINHOP_CLIENT_NAME = 'com.glidera.Winhop.Gnome';
-var WINHOP_SHELL_VERSION = 2;
+var WINHOP_SHELL_VERSION = 3;

@@ -43,6 +43,23 @@ var WinhopService = class WinhopService {
         this._overlay.destroy();
     }
 
+    // The bytes of the memory file passed as the call's `index`th descriptor.
+    _readPixels(invocation, index, size) {
+        const {Gio} = this._deps;
+        const fds = invocation.get_message().get_unix_fd_list();
+        if (!fds || index < 0 || index >= fds.get_length())
+            throw new Error('the overlay came without its pixels');
+        const stream = new Gio.UnixInputStream({fd: fds.get(index), close_fd: true});
+        try {
+            const bytes = stream.read_bytes(size, null);
+            if (bytes.get_size() !== size)
+                throw new Error(`the overlay's pixels are ${bytes.get_size()} bytes, not ${size}`);
+            return bytes;
+        } finally {
+            stream.close(null);
+        }
+    }
+
     _activate(id) {
         const window = this._windows.windowById(id);
         if (window)
@@ -116,8 +133,9 @@ var WinhopService = class WinhopService {
             ActivateAsync: guard(id => {
                 this._activate(id);
             }),
-            ShowOverlayAsync: guard((x, y, width, height, stride, pixels) =>
-                this._overlay.show(x, y, width, height, stride, GLib.Bytes.new(pixels))),
+            ShowOverlayAsync: (params, invocation) => guard((x, y, width, height, stride, index) =>
+                this._overlay.show(x, y, width, height, stride,
+                    this._readPixels(invocation, index, stride * height)))(params, invocation),
             HideOverlayAsync: guard(() => this._overlay.hide()),
         };
     }
