@@ -88,9 +88,7 @@ public:
                                       QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"));
         QDBusReply<void> started = session_->call(QStringLiteral("Start"));
         if (!started.isValid()) return said("Start failed: " + started.error().message());
-        // mutter drops the first key of a new device: a Shift nobody needs.
-        key_(KEY_LEFTSHIFT, true);
-        key_(KEY_LEFTSHIFT, false);
+
         probe_ = new QDBusInterface(QStringLiteral("com.glidera.WinhopProbe"),
                                     QStringLiteral("/com/glidera/WinhopProbe"),
                                     QStringLiteral("com.glidera.WinhopProbe"));
@@ -98,6 +96,17 @@ public:
                 probe_->service(), probe_->path(), probe_->interface(), QStringLiteral("FocusChanged"),
                 &watch_, SLOT(changed(QString, qlonglong))))
             return said("cannot hear the probe's FocusChanged");
+        // mutter drops what a new device types until it has set it up: a
+        // Shift is pressed until the shell's state shows it.
+        bool awake = false;
+        for (int tries = 0; tries < 50 && !awake; ++tries) {
+            key_(KEY_LEFTSHIFT, true);
+            settle();
+            awake = waitFor([this] { return shiftHeld(); }, 200);
+            key_(KEY_LEFTSHIFT, false);
+            settle();
+        }
+        if (!awake) return said("mutter never took a key from the timer");
         other_.show();
         second_.show();
         target_.show();
@@ -176,6 +185,10 @@ private:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         return true;
+    }
+    bool shiftHeld() {
+        const QDBusMessage reply = probe_->call(QStringLiteral("Pointer"));
+        return reply.arguments().size() == 3 && (reply.arguments()[2].toUInt() & 1u);
     }
     // The shell's focus on `window`, as the probe reads it back.
     bool focused(const Window& window) {

@@ -14,7 +14,8 @@
 #       itself). Everything it
 #       starts is stopped when the script exits, however it exits.
 #   gnome_input_start   the remote-desktop input (gnome_input) as the
-#       coprocess; gnome_input LINE sends one command ("down Super_L",
+#       coprocess, once mutter takes its keys (a Shift seen held, then let
+#       go); gnome_input LINE sends one command ("down Super_L",
 #       "tap a", "move 10 10", "home"), gnome_input_sync waits until mutter
 #       has taken every one sent, gnome_input_stop ends it (it lets go of
 #       every key it holds), gnome_input_kill SIGNAL kills it
@@ -182,6 +183,25 @@ gnome_input_start() {
   local line=
   read -r -t "$HARNESS_TIMEOUT" -u "${GNOME_INPUT[0]}" line
   [ "$line" = ready ] || fail "gnome_input did not start"
+  # mutter drops what a new device types until it has set it up: a Shift is
+  # pressed until the shell's state shows it, then let go.
+  local tries=0
+  until gnome_input_shift_seen; do
+    ((++tries < 50)) || fail "mutter never took a key from gnome_input"
+  done
+  gnome_step up Shift_L
+  harness_wait "mutter to let go of the Shift" gnome_shift_state 0
+}
+gnome_shift_state() { (( ($(gnome_pointer | cut -d' ' -f3) & 1) == $1 )); }
+gnome_input_shift_seen() {
+  local n=0
+  gnome_step down Shift_L
+  while ((n++ < 10)); do
+    gnome_shift_state 1 && return 0
+    sleep 0.02
+  done
+  gnome_step up Shift_L
+  return 1
 }
 gnome_input() {
   [ -n "${GNOME_INPUT[1]:-}" ] || fail "gnome_input is not running (to send: $*)"

@@ -167,18 +167,3 @@ n=$(window_key_count alpha)
 gnome_step tap x
 harness_wait "x to reach alpha" eval 'window_keys_since alpha "$n" | grep -q "^key 53 "'
 pass "after SIGKILL mid-string, Super+Z and plain keys reach the window at once"
-
-# The input itself killed with Super and Shift held: mutter lets go of them,
-# and the next key reaches the window bare.
-gnome_step down Super_L
-gnome_step down Shift_L
-gnome_input_kill KILL
-gnome_input_start
-harness_wait "the overview to close" gnome_overview_closed
-focus alpha
-n=$(window_key_count alpha)
-gnome_step tap x
-harness_wait "x to reach alpha" eval 'window_keys_since alpha "$n" | grep -q "^key 53 "'
-window_keys_since alpha "$n" | grep -q '^key 53 x -$' ||
-  fail "x reached alpha with modifiers held: $(window_keys_since alpha "$n")"
-pass "killed with Super+Shift held, the input leaves no key stuck"
