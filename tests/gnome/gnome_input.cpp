@@ -10,7 +10,9 @@
 //                                 order)
 //
 // Every key it holds is let go when stdin ends or on SIGTERM/SIGINT; mutter
-// lets go of what a session held when its client vanishes (SIGKILL).
+// lets go of what a session held when its client vanishes (SIGKILL). mutter
+// drops what a new device types until it has set it up: the harness waits
+// for that (gnome_input_start).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -59,10 +61,6 @@ public:
                                       QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"));
         QDBusReply<void> started = session_->call(QStringLiteral("Start"));
         if (!started.isValid()) return failed("Start", started.error().message());
-        // mutter drops the first key of a new device (it sets the device
-        // up on it): a Shift that nobody needs.
-        press(KEY_LEFTSHIFT, true);
-        press(KEY_LEFTSHIFT, false);
         return true;
     }
 
