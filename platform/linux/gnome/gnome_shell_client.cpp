@@ -119,6 +119,13 @@ void GnomeShellClient::callStart(int tries) {
             unreadable("its start");
             return;
         }
+        if (start->version != kVersion) {
+            log_.warn("winhop's GNOME Shell extension speaks version " + std::to_string(start->version) +
+                      " of its interface, this winhop " + std::to_string(kVersion) +
+                      ": the extension GNOME Shell loaded is another winhop's (log out and in again "
+                      "after installing winhop)");
+            return;
+        }
         serving_ = true;
         handlers_.started(start->windows, start->stacking, start->focus);
     });

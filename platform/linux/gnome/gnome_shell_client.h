@@ -50,6 +50,8 @@ public:
     static constexpr const char* kShellPath = "/com/glidera/Winhop/Shell";
     static constexpr const char* kShellInterface = "com.glidera.Winhop.Shell1";
     static constexpr const char* kClientName = "com.glidera.Winhop.Gnome";
+    // The interface's version, as extension/interface.js has it.
+    static constexpr std::uint32_t kVersion = 3;
 
     GnomeShellClient(QDBusConnection bus, const HostLog& log, GnomeShellHandlers handlers);
     ~GnomeShellClient() override;

@@ -71,7 +71,7 @@ public:
                 return true;
             }
             QDBusMessage reply = message.createReply();
-            reply << uint(2) << QVariant::fromValue(windows) << QVariant::fromValue(QList<uint>{1, 2})
+            reply << version << QVariant::fromValue(windows) << QVariant::fromValue(QList<uint>{1, 2})
                   << uint(2);
             connection.send(reply);
             return true;
@@ -90,6 +90,7 @@ public:
     QList<WireWindow> windows{{1, 0, 0, 100, 100, 10, "one", "One", true},
                               {2, 50, 50, 100, 100, 20, "two", "Two", false}};
     int refusals = 0;
+    uint version = GnomeShellClient::kVersion;
     std::vector<std::string> calls;
 };
 
@@ -208,6 +209,17 @@ TEST_F(GnomeShellClientTest, TheExtensionGoneIsToldOnceAndItsReturnServedAgain) 
     ASSERT_TRUE(again.serve());
     ASSERT_TRUE(waitUntil([&] { return starts == 2; }));
     EXPECT_EQ(again.calls, (std::vector<std::string>{"Start"}));
+}
+
+TEST_F(GnomeShellClientTest, AnExtensionOfAnotherVersionIsNotServedAndSaysWhy) {
+    FakeExtension shell(bus.connect(QStringLiteral("shell")));
+    shell.version = GnomeShellClient::kVersion + 1;
+    ASSERT_TRUE(shell.serve());
+    ASSERT_EQ(client->start(), "");
+    ASSERT_TRUE(waitUntil([&] { return saidText().find("version") != std::string::npos; })) << saidText();
+    EXPECT_FALSE(client->serving());
+    EXPECT_EQ(starts, 0);
+    EXPECT_NE(saidText().find("another winhop's"), std::string::npos) << saidText();
 }
 
 TEST_F(GnomeShellClientTest, OneWinhopHoldsTheExtension) {
