@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"check_config", {"--check-config"}, Action::CheckConfig, -1, Level::Normal, false},
         Good{"autostart_on", {"--autostart", "on"}, Action::Autostart, -1, Level::Normal, true},
         Good{"autostart_off_joined", {"--autostart=off"}, Action::Autostart, -1, Level::Normal, false},
+        Good{"setup_gnome", {"--setup-gnome"}, Action::SetupGnome, -1, Level::Normal, false},
         Good{"help", {"-h"}, Action::Help, -1, Level::Normal, false},
         Good{"version", {"--version"}, Action::Version, -1, Level::Normal, false}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -78,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"help_with_value", {"--help=yes"}, "--help takes no value"},
         Bad{"autostart_without_value", {"--autostart"}, "--autostart needs a value: on or off"},
         Bad{"autostart_maybe", {"--autostart", "maybe"}, "on or off, not 'maybe'"},
-        Bad{"two_actions", {"--check-config", "--version"}, "cannot be combined"}),
+        Bad{"two_actions", {"--check-config", "--version"}, "cannot be combined"},
+        Bad{"setup_gnome_with_value", {"--setup-gnome=yes"}, "--setup-gnome takes no value"},
+        Bad{"setup_gnome_and_autostart", {"--setup-gnome", "--autostart", "on"}, "cannot be combined"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(ReadyFd, MustBeOpenInThisProcess) {

@@ -39,6 +39,11 @@ TEST(SessionChoice, TheHostFollowsTheSession) {
         // Plasma's X11 session, and a Wayland session without its socket.
         {{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "KDE"}, {"XDG_SESSION_TYPE", "x11"}}, H::X11},
         {{{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, H::Unsupported},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, H::Gnome},
+        {{{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}}, H::Gnome},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME-Flashback"}}, H::Unsupported},
+        // GNOME on Xorg is an X11 session.
+        {{{"DISPLAY", ":0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, H::X11},
         {{}, H::None},
         {{{"DISPLAY", ""}}, H::None},
     };
@@ -50,9 +55,9 @@ TEST(SessionChoice, TheHostFollowsTheSession) {
 }
 
 TEST(SessionChoice, AnUnsupportedSessionIsNamedWithWhatToDo) {
-    const auto gnome = choose({{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}});
-    EXPECT_NE(gnome.why.find("GNOME's Wayland session"), std::string::npos) << gnome.why;
-    EXPECT_NE(gnome.why.find("GNOME on Xorg"), std::string::npos) << gnome.why;
+    const auto other = choose({{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}});
+    EXPECT_NE(other.why.find("Hyprland's Wayland session"), std::string::npos) << other.why;
+    EXPECT_NE(other.why.find("Log into an X11 session"), std::string::npos) << other.why;
     const auto unnamed = choose({{"WAYLAND_DISPLAY", "wayland-0"}});
     EXPECT_NE(unnamed.why.find("This Wayland session is not supported"), std::string::npos) << unnamed.why;
     EXPECT_EQ(choose({}).why, "cannot reach an X display (DISPLAY is not set)");

@@ -15,6 +15,10 @@ share/applications/winhop.desktop
 share/doc/winhop/README
 share/doc/winhop/changelog.gz
 share/doc/winhop/copyright"
+# winhop's GNOME Shell extension, where the shell looks for every user's.
+for file in chords.js extension.js interface.js metadata.json overlay.js service.js windows.js; do
+  expected+=$'\n'"share/gnome-shell/extensions/winhop@glidera.com/$file"
+done
 for size in 128 16 22 24 256 32 48 64; do
   expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/winhop.png"
 done

@@ -32,4 +32,6 @@ version=$(env -u DISPLAY "$work/root/usr/bin/winhop" --version) || fail "winhop 
 "$work/root/usr/bin/winhopctl" --version | grep -qx "winhopctl $(dpkg-deb -f "$deb" Version)" ||
   fail "winhopctl --version"
 [ -f "$work/root/usr/share/winhop/sounds/Funk.wav" ] || fail "no sound in the package"
+[ -f "$work/root/usr/share/gnome-shell/extensions/winhop@glidera.com/metadata.json" ] ||
+  fail "no GNOME Shell extension in the package"
 echo "ok: the unpacked package runs winhop --version and winhopctl --version"

@@ -17,6 +17,9 @@
 #ifdef WINHOP_KWIN_HOST
 #include "platform/linux/kwin/kwin_host.h"
 #endif
+#ifdef WINHOP_GNOME_HOST
+#include "platform/linux/gnome/gnome_host.h"
+#endif
 #include "platform/linux/x11/key_path_trace.h"
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_host.h"
@@ -36,8 +39,11 @@ QtMessageHandler qtDefaultMessages = nullptr;
 const winhop::linux_host::HostLog* lostServerLog = nullptr;
 std::string lostServerLine;
 void withoutQtsLostServerLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
-        if (lostServerLog) lostServerLog->warnOnce(lostServerLine);
+    const bool lost = text.startsWith(QLatin1String("The X11 connection broke")) ||
+                      text.startsWith(QLatin1String("The Wayland connection broke"));
+    // Only a host that names what it lost has its line said here.
+    if (lost && lostServerLog) {
+        lostServerLog->warnOnce(lostServerLine);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -124,6 +130,31 @@ int runOnKWin(int argc, char** argv, const HostLog& log, const winhop::cli::Opti
 #endif
 }
 
+int runOnGnome(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
+#ifndef WINHOP_GNOME_HOST
+    (void)argc, (void)argv, (void)options;
+    log.warn("this winhop was built without its GNOME host (Qt D-Bus was missing)");
+    return 1;
+#else
+    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
+    const auto session = winhop::linux_host::DesktopSession::wayland(
+        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    lostServerLog = &log;
+    lostServerLine = "lost GNOME Shell (its Wayland display " + display + " closed)";
+    qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QApplication application(argc, argv);
+    nameTheApplication();
+    winhop::linux_host::ShellServices shell(log);
+    winhop::linux_host::GnomeHost host(session, shell, log);
+    if (!host.unusable().empty()) {
+        log.warn(host.unusable());
+        return 1;
+    }
+    return winhop::cli::runOnHost(host, log, options.readyFd, "this GNOME session (" + display + ")");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +183,7 @@ int main(int argc, char** argv) {
     }
     if (session.host == winhop::cli::SessionChoice::Host::Sway) return runOnSway(argc, argv, log, options);
     if (session.host == winhop::cli::SessionChoice::Host::KWin) return runOnKWin(argc, argv, log, options);
+    if (session.host == winhop::cli::SessionChoice::Host::Gnome) return runOnGnome(argc, argv, log, options);
     return runOnX11(argc, argv, log, options);
 }
 

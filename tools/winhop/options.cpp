@@ -9,7 +9,7 @@ namespace winhop::cli {
 
 const char* const kUsage =
     "Usage: winhop [--quiet | --verbose] [--ready-fd N]\n"
-    "       winhop --check-config | --autostart on|off | --help | --version\n"
+    "       winhop --check-config | --autostart on|off | --setup-gnome | --help | --version\n"
     "\n"
     "Give a window a short key string and jump back to it: hold the type modifier\n"
     "(Super by default) and type the string. To bind the string you type, hold the\n"
@@ -28,6 +28,8 @@ const char* const kUsage =
     "                     uses for each role and why, and exit\n"
     "  --autostart on|off start winhop at login, or no longer: writes or removes\n"
     "                     $XDG_CONFIG_HOME/autostart/winhop.desktop\n"
+    "  --setup-gnome      enable winhop's GNOME Shell extension for this user (GNOME\n"
+    "                     under Wayland); it runs once you log in again\n"
     "  -h, --help         this text\n"
     "  --version          the version\n"
     "\n"
@@ -65,7 +67,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     auto setAction = [&](Options::Action action, std::string_view name) -> std::optional<std::string> {
         if (actionGiven && o.action != action)
             return std::string(name) + " cannot be combined with another of --help, --version, "
-                                       "--check-config, --autostart";
+                                       "--check-config, --autostart, --setup-gnome";
         actionGiven = true;
         o.action = action;
         return std::nullopt;
@@ -98,6 +100,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             if (!(problem = takesNoValue())) problem = setAction(Options::Action::Version, name);
         } else if (name == "--check-config") {
             if (!(problem = takesNoValue())) problem = setAction(Options::Action::CheckConfig, name);
+        } else if (name == "--setup-gnome") {
+            if (!(problem = takesNoValue())) problem = setAction(Options::Action::SetupGnome, name);
         } else if (name == "--quiet" || name == "-q") {
             problem = takesNoValue();
             quiet = true;

@@ -10,7 +10,7 @@ namespace winhop::cli {
 
 // What the command line asks winhop to do.
 struct Options {
-    enum class Action { Run, Help, Version, CheckConfig, Autostart };
+    enum class Action { Run, Help, Version, CheckConfig, Autostart, SetupGnome };
     Action action = Action::Run;
     int readyFd = -1;  // -1: none asked for
     linux_host::HostLog::Level level = linux_host::HostLog::Level::Normal;

@@ -13,6 +13,7 @@ struct SessionChoice {
         X11,          // an X display and no Wayland session around it
         Sway,         // a sway session
         KWin,         // KDE Plasma's Wayland session
+        Gnome,        // GNOME Shell's Wayland session
         Unsupported,  // a Wayland session no host of winhop's serves yet
         None,         // no display at all
     };

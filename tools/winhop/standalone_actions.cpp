@@ -2,11 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/linux/common/qt_preferences.h"
+#ifdef WINHOP_GNOME_HOST
+#include "platform/linux/gnome/gnome_setup.h"
+#endif
 #include "tools/winhop/autostart.h"
 #include "tools/winhop/preference_report.h"
 
@@ -33,6 +40,25 @@ int checkConfig() {
     return resolution.lines.empty() ? 0 : 1;
 }
 
+#ifdef WINHOP_GNOME_HOST
+// Where GNOME Shell looks for extensions: the user's data folder first.
+std::vector<std::string> dataDirs() {
+    std::vector<std::string> dirs;
+    const char* home = std::getenv("HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) dirs.emplace_back(dataHome);
+    else if (home && *home) dirs.push_back(std::string(home) + "/.local/share");
+    const char* list = std::getenv("XDG_DATA_DIRS");
+    std::string all = list && *list ? list : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find(':', start), all.size());
+        if (end > start) dirs.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+#endif
+
 std::string thisProgram() {
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -55,6 +81,16 @@ int runStandalone(const Options& options) {
             const auto outcome = setAutostart(options.autostartOn, autostartEntryPath(), thisProgram());
             std::fprintf(outcome.ok ? stdout : stderr, "winhop: %s\n", outcome.message.c_str());
             return outcome.ok ? 0 : 1;
+        }
+        case Options::Action::SetupGnome: {
+#ifdef WINHOP_GNOME_HOST
+            const auto outcome = linux_host::setUpGnome(dataDirs());
+            std::fprintf(outcome.ok ? stdout : stderr, "winhop: %s\n", outcome.message.c_str());
+            return outcome.ok ? 0 : 1;
+#else
+            std::fprintf(stderr, "winhop: this winhop was built without its GNOME host (Qt D-Bus was missing)\n");
+            return 1;
+#endif
         }
         case Options::Action::Run:
             break;
