@@ -30,8 +30,8 @@ SessionChoice chooseSession(const Environment& environment) {
         if (desktopIs(desktop, "GNOME")) return {SessionChoice::Host::Gnome, {}};
         const std::string name = set(desktop) ? *desktop + "'s Wayland session" : "This Wayland session";
         return {SessionChoice::Host::Unsupported,
-                name + " is not supported yet: winhop runs on X11 desktops, on sway, on KDE Plasma and on GNOME. Log into an "
-                       "X11 session to use it."};
+                name + " is not supported yet: winhop runs on X11 desktops, on sway, on KDE Plasma "
+                       "and on GNOME. Log into an X11 session to use it."};
     }
     const auto display = environment("DISPLAY");
     if (set(display)) return {SessionChoice::Host::X11, {}};
