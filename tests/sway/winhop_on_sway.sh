@@ -138,6 +138,21 @@ pass "Super+Control binds the window under the pointer"
 wait_focused "$alpha_con"
 pass "winhopctl call G switches"
 
+# winhopctl set binds N to the focused beta: sway's binding of Super+N
+# focuses beta from then on, with no event of sway's after the command (beta
+# has the focus already) to have winhop plan again.
+focus "$beta_con"
+n=$(said "arm .*Mod4+n \"\[con_id=$beta_con\] focus")
+"$(build_dir)/winhopctl" see || fail "winhopctl see failed"
+"$(build_dir)/winhopctl" set N || fail "winhopctl set N failed"
+wait_said "$n" "arm .*Mod4+n \"\[con_id=$beta_con\] focus"
+focus "$alpha_con"
+sway_step down Super_L
+sway_step tap n
+sway_step up Super_L
+wait_focused "$beta_con"
+pass "winhopctl set has sway's binding of the key focus the window at once"
+
 # An Xwayland window binds and switches like the others.
 sway_window gamma --x11
 gamma_con=$WINDOW_CON

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "app/startup.h"
 #include "platform/linux/common/activity_log.h"
 #include "platform/linux/common/binding_lister.h"
+#include "platform/linux/common/followed_notifications.h"
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "tools/winhop/preference_report.h"
@@ -43,19 +45,26 @@ inline Services observed(const Services& s, EventServices& events, NotificationC
 // status. A host gives services(), events(), accessibility() (the window
 // accessibility the lister reads), application(), preferences() and
 // keysTaken() (with `made` and `refused`); it may follow(state) the shared
-// state, settle() before the ready line and say servesBrowserTabs(). `session` names the desktop for
+// state, settle() before the ready line, say servesBrowserTabs() and hear
+// bindingsMayHaveChanged() after each companion command. `session` names the desktop for
 // the person ("display :1").
 template <typename Host>
 int runOnHost(Host& host, const linux_host::HostLog& log, int readyFd, const std::string& session) {
     SharedState state;
     if constexpr (requires { host.follow(state); }) host.follow(state);
+    const Services hostServices = host.services();
+    std::optional<linux_host::FollowedNotifications> followed;
+    if constexpr (requires { host.bindingsMayHaveChanged(); })
+        followed.emplace(hostServices.notifications, [&host] { host.bindingsMayHaveChanged(); });
+    NotificationCenter& notifications =
+        followed ? static_cast<NotificationCenter&>(*followed) : hostServices.notifications;
     linux_host::BindingLister lister(state, host.accessibility());
     linux_host::ActivityLog activity(
         log, state, [&lister](const Element& e) { return lister.describe(e); }, host.events(),
-        host.services().notifications);
+        notifications);
     Services services = log.verbose()
-                            ? observed(host.services(), activity.events(), activity.notifications())
-                            : host.services();
+                            ? observed(hostServices, activity.events(), activity.notifications())
+                            : observed(hostServices, hostServices.events, notifications);
     Running running;
     applicationDidFinishLaunching(Context{services, state}, running);
     if (host.application().terminated()) {

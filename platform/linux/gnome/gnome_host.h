@@ -59,6 +59,11 @@ public:
     // The bindings, so that the first key of each string has the shell
     // activate its window itself.
     void follow(const SharedState& state) { state_ = &state; }
+    // A companion command may have changed a binding: its first key is
+    // set up again once the logic is done.
+    void bindingsMayHaveChanged() {
+        if (state_ && !replan_.isActive()) replan_.start();
+    }
 
 private:
     GnomeShellHandlers handlers();

@@ -61,6 +61,11 @@ public:
     // The bindings, so that the first key of each string has sway focus its
     // window itself, which is as fast as a binding of the person's own.
     void follow(const SharedState& state) { state_ = &state; }
+    // A companion command may have changed a binding: its first key is
+    // set up again once the logic is done.
+    void bindingsMayHaveChanged() {
+        if (state_ && !replan_.isActive()) replan_.start();
+    }
 
 private:
     void onEvent(std::uint32_t type, const std::string& payload);
