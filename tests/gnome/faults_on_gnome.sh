@@ -115,6 +115,18 @@ switch_to g
 gnome_wait_focused alpha
 pass "the extension turned off gives back every chord; winhop --setup-gnome turns it on, and it serves winhop again with its bindings"
 
+# A second winhop says the first runs, ends with status 3, and leaves the
+# first served.
+"$(build_dir)/winhop" >"$HARNESS_DIR/second.out" 2>"$HARNESS_DIR/second.err"
+status=$?
+[ "$status" = 3 ] || fail "a second winhop ended with $status: $(cat "$HARNESS_DIR/second.err")"
+grep -q "another winhop is already running on this GNOME session" "$HARNESS_DIR/second.err" ||
+  fail "a second winhop said: $(cat "$HARNESS_DIR/second.err")"
+focus delta
+switch_to g
+gnome_wait_focused alpha
+pass "a second winhop ends with status 3 and the first goes on switching"
+
 # Without the extension winhop says what to do, in one line, and ends.
 "$(build_dir)/winhopctl" quit || fail "winhopctl quit failed"
 wait "$WINHOP_PID"

@@ -149,7 +149,7 @@ int runOnGnome(int argc, char** argv, const HostLog& log, const winhop::cli::Opt
     winhop::linux_host::GnomeHost host(session, shell, log);
     if (!host.unusable().empty()) {
         log.warn(host.unusable());
-        return 1;
+        return host.secondCopy() ? 3 : 1;
     }
     return winhop::cli::runOnHost(host, log, options.readyFd, "this GNOME session (" + display + ")");
 #endif

@@ -41,6 +41,8 @@ public:
     // Why winhop cannot serve this session (another winhop holds the
     // extension, the extension is not on the bus), else empty.
     const std::string& unusable() const { return unusable_; }
+    // Why it is unusable: another winhop is served already.
+    bool secondCopy() const { return client_.nameTaken(); }
 
     Services services();
     GnomeEventSource& events() { return keys_; }

@@ -37,9 +37,14 @@ std::string GnomeShellClient::start() {
         bus_.interface()->registerService(QLatin1String(kClientName),
                                           QDBusConnectionInterface::DontQueueService,
                                           QDBusConnectionInterface::DontAllowReplacement);
-    if (!taken.isValid() || taken.value() != QDBusConnectionInterface::ServiceRegistered)
-        return std::string("another program owns ") + kClientName +
-               " on the session bus: GNOME Shell serves only one winhop";
+    if (!taken.isValid() || taken.value() != QDBusConnectionInterface::ServiceRegistered) {
+        nameTaken_ = taken.isValid();
+        if (nameTaken_)
+            return "another winhop is already running on this GNOME session; this one quits "
+                   "(winhopctl quit ends the other)";
+        return std::string("cannot take ") + kClientName + " on the session bus (" +
+               taken.error().message().toStdString() + ")";
+    }
 
     connectSignal("Window", SLOT(onWindow(QDBusMessage)));
     connectSignal("WindowGone", SLOT(onWindowGone(QDBusMessage)));

@@ -58,6 +58,9 @@ public:
 
     // Takes winhop's name and starts serving; an empty text when it could,
     // else why not (another winhop holds the name, no session bus).
+    // After start() failed: another program (another winhop) holds winhop's
+    // name, which the extension answers alone.
+    bool nameTaken() const { return nameTaken_; }
     std::string start();
     bool serving() const { return serving_; }
     // Whether the extension's name has an owner now (asked once, at start).
@@ -107,6 +110,7 @@ private:
     std::uint64_t generation_ = 0;  // one per owner: replies to an earlier one are dropped
     bool serving_ = false;
     int awaited_ = 0;
+    bool nameTaken_ = false;
 };
 
 }  // namespace winhop::linux_host

@@ -226,7 +226,11 @@ TEST_F(GnomeShellClientTest, OneWinhopHoldsTheExtension) {
     ASSERT_EQ(client->start(), "");
     GnomeShellHandlers none;
     GnomeShellClient second(bus.connect(QStringLiteral("second")), log, none);
-    EXPECT_NE(second.start().find("another program owns com.glidera.Winhop.Gnome"), std::string::npos);
+    EXPECT_EQ(second.start(),
+              "another winhop is already running on this GNOME session; this one quits (winhopctl quit "
+              "ends the other)");
+    EXPECT_TRUE(second.nameTaken());
+    EXPECT_FALSE(client->nameTaken());
     EXPECT_FALSE(client->extensionPresent());
 }
 
