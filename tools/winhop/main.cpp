@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/linux/common/desktop_session.h"
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/shell/binding_list_service.h"
 #include "platform/linux/shell/shell_services.h"
@@ -86,6 +87,16 @@ int runOnX11(int argc, char** argv, const HostLog& log, const winhop::cli::Optio
     return winhop::cli::runOnHost(host, log, options.readyFd, "display " + x->displayName());
 }
 
+// The Wayland display the compositor hosts serve, and the session of the
+// processes that are its clients.
+[[maybe_unused]] std::string waylandDisplay() {
+    return environmentVariable("WAYLAND_DISPLAY").value_or("");
+}
+[[maybe_unused]] winhop::linux_host::DesktopSession waylandSession(const std::string& display) {
+    return winhop::linux_host::DesktopSession::wayland(
+        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+}
+
 int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Options& options) {
 #ifndef WINHOP_SWAY_HOST
     (void)argc, (void)argv, (void)options;
@@ -93,9 +104,8 @@ int runOnSway(int argc, char** argv, const HostLog& log, const winhop::cli::Opti
     return 1;
 #else
     const auto socket = environmentVariable("SWAYSOCK").value_or("");
-    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
-    const auto session = winhop::linux_host::DesktopSession::wayland(
-        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    const auto display = waylandDisplay();
+    const auto session = waylandSession(display);
     // The shell's windows (alerts, About) and tray are Wayland clients of sway.
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication application(argc, argv);
@@ -112,9 +122,8 @@ int runOnKWin(int argc, char** argv, const HostLog& log, const winhop::cli::Opti
     log.warn("this winhop was built without its KWin host (wayland-client or Qt D-Bus was missing)");
     return 1;
 #else
-    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
-    const auto session = winhop::linux_host::DesktopSession::wayland(
-        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    const auto display = waylandDisplay();
+    const auto session = waylandSession(display);
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication application(argc, argv);
     nameTheApplication();
@@ -136,9 +145,8 @@ int runOnGnome(int argc, char** argv, const HostLog& log, const winhop::cli::Opt
     log.warn("this winhop was built without its GNOME host (Qt D-Bus was missing)");
     return 1;
 #else
-    const auto display = environmentVariable("WAYLAND_DISPLAY").value_or("");
-    const auto session = winhop::linux_host::DesktopSession::wayland(
-        display, environmentVariable("XDG_RUNTIME_DIR").value_or(""), static_cast<unsigned>(::getuid()));
+    const auto display = waylandDisplay();
+    const auto session = waylandSession(display);
     lostServerLog = &log;
     lostServerLine = "lost GNOME Shell (its Wayland display " + display + " closed)";
     qtDefaultMessages = qInstallMessageHandler(withoutQtsLostServerLine);
