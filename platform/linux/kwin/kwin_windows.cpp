@@ -1,6 +1,7 @@
 #include "platform/linux/kwin/kwin_windows.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QTimer>
 
 namespace winhop::linux_host {
@@ -16,13 +17,32 @@ void KWinWindows::activate(WindowId window) {
 void KWinWindows::send() {
     const std::string id = mirror_.kwinIdOf(pending_);
     pending_ = kNoWindow;
-    if (id.empty()) return;  // closed meanwhile
+    if (id.empty()) {  // closed meanwhile
+        if (unanswered_ == 0) answered();
+        return;
+    }
+    // The logic's second ask of a switch (its application brought to the
+    // front) comes after the first call went out: KWin is activating that
+    // window already.
+    if (unanswered_ > 0 && id == unansweredId_) return;
     ++requests_;
+    ++unanswered_;
+    unansweredId_ = id;
     QDBusMessage run = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.KWin"), QStringLiteral("/WindowsRunner"),
         QStringLiteral("org.kde.krunner1"), QStringLiteral("Run"));
     run << QStringLiteral("0_") + QString::fromStdString(id) << QString();
-    bus_.send(run);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(run, kReplyWaitMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (--unanswered_ > 0) return;
+        unansweredId_.clear();
+        answered();
+    });
+}
+
+void KWinWindows::answered() {
+    if (onAnswered_) onAnswered_();
 }
 
 }  // namespace winhop::linux_host
