@@ -50,11 +50,17 @@ public:
     // KWin or its shortcuts are gone: every chord let go, the string ended.
     void lost();
     // winhop has asked KWin to activate a window with the type modifier
-    // alone held, which is a switch: the string is over, and
-    // the keyboard must go to that window, which KWin gives it only once
-    // winhop's keyboard surface is gone. Ends the string once the event at
-    // hand is handled.
+    // alone held, which is a switch: the string is over (once the event at
+    // hand is handled), and the keyboard must go to that window. The keyboard
+    // surface goes only once KWin has done the activation (activationAnswered,
+    // kSwitchWaitMs at most): gone before, KWin would give the keyboard back
+    // to the window the person was in for the moment between, and a Qt 6
+    // window answers the keyboard's arrival with an activation request of its
+    // own, which KWin grants after winhop's switch and so undoes it.
     void windowActivated();
+    // KWin has answered every activation winhop asked of it.
+    void activationAnswered();
+    static constexpr int kSwitchWaitMs = 500;
     // Told after each change of the modifiers delivered.
     void onFlags(std::function<void(std::uint64_t)> handler) { onFlags_ = std::move(handler); }
 
@@ -78,6 +84,9 @@ private:
     void releaseHeld();
     EventDisposition deliver(const Event& event);
     void endString();
+    // The string ends; the surface stays while a switch awaits KWin's answer.
+    void endStringAfterSwitch();
+    void letSurfaceGo();
 
     KWinGlobalShortcuts& shortcuts_;
     KWinKeyboardGrab& grab_;
@@ -98,6 +107,9 @@ private:
     // A grab that never gets the keyboard would leave the string open.
     QTimer grabTimeout_;
     bool activatedDuringKey_ = false;
+    // A switch was asked with the surface up: it goes once KWin has done it.
+    bool surfaceAwaitsSwitch_ = false;
+    QTimer switchTimeout_;
     std::uint64_t chordKeys_ = 0;
     std::uint64_t grabbedKeys_ = 0;
 };
