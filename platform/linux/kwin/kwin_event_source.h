@@ -29,6 +29,16 @@ namespace winhop::linux_host {
 // keys held. Keys that come as chords meanwhile (KWin may handle a shortcut
 // before the surface has the focus) are taken as well; KWin gives a key to
 // one of the two.
+//
+// A key that switches ends its string, even where a longer string begins
+// with it (A and AB bound: Super+A then B goes to B's window, where X11 and
+// sway go to AB's). The target must have the keyboard, and a client without
+// it hears nothing of the type modifier's release: kglobalaccel tells a
+// chord's press and, as its release, the first key let go after it, which in
+// the usual order is the letter, not Super. After a switch, Super held and
+// Super let go and pressed again give winhop the same signals; only holding
+// the keyboard would tell them apart, and that keeps the target from it
+// until Super goes up.
 class KWinEventSource : public EventServices {
 public:
     KWinEventSource(KWinGlobalShortcuts& shortcuts, KWinKeyboardGrab& grab, EnglishLayout& layout,
