@@ -2,28 +2,20 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QTimer>
 
 namespace winhop::linux_host {
 
 void KWinWindows::activate(WindowId window) {
     if (mirror_.kwinIdOf(window).empty()) return;
     lastActivated_ = window;
-    if (pending_ == kNoWindow) QTimer::singleShot(0, this, &KWinWindows::send);
-    pending_ = window;
+    send(window);
     if (onActivated_) onActivated_();
 }
 
-void KWinWindows::send() {
-    const std::string id = mirror_.kwinIdOf(pending_);
-    pending_ = kNoWindow;
-    if (id.empty()) {  // closed meanwhile
-        if (unanswered_ == 0) answered();
-        return;
-    }
-    // The logic's second ask of a switch (its application brought to the
-    // front) comes after the first call went out: KWin is activating that
-    // window already.
+void KWinWindows::send(WindowId window) {
+    const std::string id = mirror_.kwinIdOf(window);
+    // The logic's later asks of a switch (its application brought to the
+    // front) name the window KWin is activating already.
     if (unanswered_ > 0 && id == unansweredId_) return;
     ++requests_;
     ++unanswered_;

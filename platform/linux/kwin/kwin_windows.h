@@ -13,11 +13,11 @@ namespace winhop::linux_host {
 // Activating a window on KWin: its WindowsRunner's Run("0_{internalId}"),
 // which activates the window as KWin's own window switcher does (another
 // desktop, minimised or not). The logic raises the window and brings its
-// application to the front, several asks for one switch: they go out as one
-// call once the event at hand is handled, for the window asked last, and an
-// ask for the window whose call KWin has not answered yet adds nothing and is
-// left out. Nothing waits on the reply; its arrival says that KWin has
-// handled the activation, which is when winhop's keyboard surface may go
+// application to the front, several asks for one switch: the first goes out
+// at once, before the logic has finished with the key, and an ask for the
+// window whose call KWin has not answered yet adds nothing and is left out.
+// Nothing waits on the reply; its arrival says that KWin has handled the
+// activation, which is when winhop's keyboard surface may go
 // (KWinEventSource).
 // Measured against a chord of KWin's own, this is the fastest way from winhop
 // into KWin: a call into the script would wait on KWin's script engine.
@@ -38,7 +38,7 @@ public:
     static constexpr int kReplyWaitMs = 1000;
 
 private:
-    void send();
+    void send(WindowId window);
     void answered();
 
     QDBusConnection bus_;
@@ -47,7 +47,6 @@ private:
     std::uint64_t requests_ = 0;
     std::function<void()> onActivated_;
     std::function<void()> onAnswered_;
-    WindowId pending_ = kNoWindow;
     // The calls KWin has not answered yet, and the window of the last one.
     int unanswered_ = 0;
     std::string unansweredId_;
