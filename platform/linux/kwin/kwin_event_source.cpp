@@ -169,7 +169,7 @@ void KWinEventSource::letSurfaceGo() {
 
 void KWinEventSource::windowActivated() {
     // Binding raises the window bound, and the string goes on.
-    if (capture_ && (delivered_ & capture_->setModifiers)) return;
+    if (binding()) return;
     activatedDuringKey_ = true;
     if (!grab_.started()) return;
     if (!surfaceAwaitsSwitch_) {

@@ -75,6 +75,8 @@ public:
     void onFlags(std::function<void(std::uint64_t)> handler) { onFlags_ = std::move(handler); }
 
     std::uint64_t flags() const { return delivered_; }
+    // A set modifier is held: the string binds.
+    bool binding() const { return capture_ && (delivered_ & capture_->setModifiers); }
     std::uint64_t chordKeys() const { return chordKeys_; }
     std::uint64_t grabbedKeys() const { return grabbedKeys_; }
 

@@ -14,6 +14,10 @@ void KWinWindows::activate(WindowId window) {
 
 void KWinWindows::send(WindowId window) {
     const std::string id = mirror_.kwinIdOf(window);
+    if (needless_ && needless_(window)) {
+        if (unanswered_ == 0) answered();
+        return;
+    }
     // The logic's later asks of a switch (its application brought to the
     // front) name the window KWin is activating already.
     if (unanswered_ > 0 && id == unansweredId_) return;

@@ -36,6 +36,10 @@ public:
     // no call went out for the last ask): KWin has done the activations.
     void onAnswered(std::function<void()> handler) { onAnswered_ = std::move(handler); }
     static constexpr int kReplyWaitMs = 1000;
+    // Asks KWin need not act on (a binding's raise of the focused window):
+    // answered at once and never sent. Sent, KWin could take the keyboard
+    // from winhop's keyboard surface, mapped meanwhile, and end the string.
+    void leaveOut(std::function<bool(WindowId)> needless) { needless_ = std::move(needless); }
 
 private:
     void send(WindowId window);
@@ -47,6 +51,7 @@ private:
     std::uint64_t requests_ = 0;
     std::function<void()> onActivated_;
     std::function<void()> onAnswered_;
+    std::function<bool(WindowId)> needless_;
     // The calls KWin has not answered yet, and the window of the last one.
     int unanswered_ = 0;
     std::string unansweredId_;
