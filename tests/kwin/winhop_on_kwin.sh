@@ -63,6 +63,34 @@ switch_to i o
 wait_active beta
 pass "a two-key string binds and switches"
 
+# The second key's switch: winhop's keyboard surface holds the keyboard when
+# it comes, and goes only once KWin has activated the target. Let go before,
+# KWin hands the keyboard back to the window the string began in for a
+# moment, which then (a Qt 6 window asks to be activated whenever it gets the
+# keyboard) takes it back from the target now and then.
+id_of() { grep -m1 "KWin has a window {[^}]*} \"$1\"" "$HARNESS_DIR/winhop.err" | grep -o '{[^}]*}'; }
+alpha_id=$(id_of alpha) beta_id=$(id_of beta)
+[ -n "$alpha_id" ] && [ -n "$beta_id" ] || fail "winhop did not name alpha's and beta's KWin ids"
+activations_since() { tail -n +$(($1 + 1)) "$HARNESS_DIR/winhop.err" | grep -o 'KWin activated {[^}]*}' | cut -d' ' -f3; }
+last_activation_is() { [ "$(activations_since 0 | tail -n1)" = "$1" ]; }
+activated_since() { activations_since "$1" | grep -qF "$2"; }
+window_inactive() { [ "$(grep -E '^(in)?active$' "$HARNESS_DIR/$1.out" | tail -n1)" = inactive ]; }
+for round in 1 2 3 4 5; do
+  kwin_focus alpha
+  harness_wait "winhop to hear that alpha is active" last_activation_is "$alpha_id"
+  from=$(wc -l <"$HARNESS_DIR/winhop.err")
+  kwin_keys "down Super_L" "tap i"
+  harness_wait "winhop's keyboard surface to take the keyboard from alpha" window_inactive alpha
+  kwin_keys "tap o"
+  harness_wait "KWin to activate beta (round $round)" activated_since "$from" "$beta_id"
+  kwin_keys "up Super_L"
+  before=$(activations_since "$from" | sed "/^${beta_id}\$/q")
+  grep -qF "$alpha_id" <<<"$before" &&
+    fail "KWin gave alpha the keyboard between winhop's keyboard surface and beta (round $round)"
+  wait_active beta
+done
+pass "a second key's switch goes from winhop's keyboard surface to the target with nothing between"
+
 # Plain keys reach the window, and so does a chord winhop does not hold.
 n=$(window_key_count beta)
 kwin_keys "tap x"

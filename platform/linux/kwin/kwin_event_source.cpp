@@ -49,6 +49,13 @@ KWinEventSource::KWinEventSource(KWinGlobalShortcuts& shortcuts, KWinKeyboardGra
         log_.detail("KWin gave winhop's keyboard surface no focus: the string ends at its first key");
         endString();
     });
+    switchTimeout_.setSingleShot(true);
+    switchTimeout_.setInterval(kSwitchWaitMs);
+    QObject::connect(&switchTimeout_, &QTimer::timeout, [this] {
+        if (!surfaceAwaitsSwitch_) return;
+        log_.detail("KWin did not answer winhop's switch: the keyboard surface goes without it");
+        letSurfaceGo();
+    });
 }
 
 KWinEventSource::~KWinEventSource() {
@@ -108,6 +115,9 @@ void KWinEventSource::takeKeys() {
 void KWinEventSource::chordPressed(const KWinChord& chord) {
     if (lost_) return;
     ++chordKeys_;
+    // A new string while the last switch's surface still waits for KWin:
+    // that surface goes now, and this string holds the keyboard anew.
+    if (surfaceAwaitsSwitch_) letSurfaceGo();
     log_.detail("chord " + chord.display + (grab_.focused() ? " (the keyboard held)" : ""));
     // The modifiers the chord was made with; once the surface holds the
     // keyboard, what it reads is the truth and the chord only adds its key.
@@ -126,6 +136,9 @@ void KWinEventSource::chordPressed(const KWinChord& chord) {
 }
 
 void KWinEventSource::onGrabbedKeys(std::uint32_t pressed) {
+    // The string ended with its switch; the surface stays only until KWin
+    // has done it, and what it sees meanwhile belongs to no string.
+    if (surfaceAwaitsSwitch_) return;
     const std::uint64_t flags = flagsOfHeldKeys(grab_.held());
     if (flags != delivered_) deliverFlags(flags);
     if (pressed && !isModifierKey(pressed)) {
@@ -138,17 +151,36 @@ void KWinEventSource::onGrabbedKeys(std::uint32_t pressed) {
 }
 
 void KWinEventSource::endString() {
+    endStringAfterSwitch();
+    letSurfaceGo();
+}
+
+void KWinEventSource::endStringAfterSwitch() {
     grabTimeout_.stop();
     if (delivered_ != 0) deliverFlags(0);
+    if (!surfaceAwaitsSwitch_) grab_.stop();
+}
+
+void KWinEventSource::letSurfaceGo() {
+    surfaceAwaitsSwitch_ = false;
+    switchTimeout_.stop();
     grab_.stop();
 }
 
 void KWinEventSource::windowActivated() {
     // Binding raises the window bound, and the string goes on.
-    if (capture_ && (delivered_ & capture_->setModifiers)) return;
+    if (binding()) return;
     activatedDuringKey_ = true;
     if (!grab_.started()) return;
-    QTimer::singleShot(0, &grabTimeout_, [this] { endString(); });
+    if (!surfaceAwaitsSwitch_) {
+        surfaceAwaitsSwitch_ = true;
+        switchTimeout_.start();
+    }
+    QTimer::singleShot(0, &grabTimeout_, [this] { endStringAfterSwitch(); });
+}
+
+void KWinEventSource::activationAnswered() {
+    if (surfaceAwaitsSwitch_) letSurfaceGo();
 }
 
 void KWinEventSource::lost() {

@@ -29,6 +29,16 @@ namespace winhop::linux_host {
 // keys held. Keys that come as chords meanwhile (KWin may handle a shortcut
 // before the surface has the focus) are taken as well; KWin gives a key to
 // one of the two.
+//
+// A key that switches ends its string, even where a longer string begins
+// with it (A and AB bound: Super+A then B goes to B's window, where X11 and
+// sway go to AB's). The target must have the keyboard, and a client without
+// it hears nothing of the type modifier's release: kglobalaccel tells a
+// chord's press and, as its release, the first key let go after it, which in
+// the usual order is the letter, not Super. After a switch, Super held and
+// Super let go and pressed again give winhop the same signals; only holding
+// the keyboard would tell them apart, and that keeps the target from it
+// until Super goes up.
 class KWinEventSource : public EventServices {
 public:
     KWinEventSource(KWinGlobalShortcuts& shortcuts, KWinKeyboardGrab& grab, EnglishLayout& layout,
@@ -50,15 +60,23 @@ public:
     // KWin or its shortcuts are gone: every chord let go, the string ended.
     void lost();
     // winhop has asked KWin to activate a window with the type modifier
-    // alone held, which is a switch: the string is over, and
-    // the keyboard must go to that window, which KWin gives it only once
-    // winhop's keyboard surface is gone. Ends the string once the event at
-    // hand is handled.
+    // alone held, which is a switch: the string is over (once the event at
+    // hand is handled), and the keyboard must go to that window. The keyboard
+    // surface goes only once KWin has done the activation (activationAnswered,
+    // kSwitchWaitMs at most): gone before, KWin would give the keyboard back
+    // to the window the person was in for the moment between, and a Qt 6
+    // window answers the keyboard's arrival with an activation request of its
+    // own, which KWin grants after winhop's switch and so undoes it.
     void windowActivated();
+    // KWin has answered every activation winhop asked of it.
+    void activationAnswered();
+    static constexpr int kSwitchWaitMs = 500;
     // Told after each change of the modifiers delivered.
     void onFlags(std::function<void(std::uint64_t)> handler) { onFlags_ = std::move(handler); }
 
     std::uint64_t flags() const { return delivered_; }
+    // A set modifier is held: the string binds.
+    bool binding() const { return capture_ && (delivered_ & capture_->setModifiers); }
     std::uint64_t chordKeys() const { return chordKeys_; }
     std::uint64_t grabbedKeys() const { return grabbedKeys_; }
 
@@ -78,6 +96,9 @@ private:
     void releaseHeld();
     EventDisposition deliver(const Event& event);
     void endString();
+    // The string ends; the surface stays while a switch awaits KWin's answer.
+    void endStringAfterSwitch();
+    void letSurfaceGo();
 
     KWinGlobalShortcuts& shortcuts_;
     KWinKeyboardGrab& grab_;
@@ -98,6 +119,9 @@ private:
     // A grab that never gets the keyboard would leave the string open.
     QTimer grabTimeout_;
     bool activatedDuringKey_ = false;
+    // A switch was asked with the surface up: it goes once KWin has done it.
+    bool surfaceAwaitsSwitch_ = false;
+    QTimer switchTimeout_;
     std::uint64_t chordKeys_ = 0;
     std::uint64_t grabbedKeys_ = 0;
 };

@@ -46,6 +46,8 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
     });
     keys_.onFlags([this](std::uint64_t flags) { flagsChanged(flags); });
     windows_.onActivated([this] { keys_.windowActivated(); });
+    windows_.onAnswered([this] { keys_.activationAnswered(); });
+    windows_.leaveOut([this](WindowId window) { return keys_.binding() && mirror_.active() == window; });
     shortcuts_.onRegistered([this](const std::string& action) { guard_.registered(action); });
     startFeed();
 }
