@@ -68,7 +68,15 @@ pass "a winhop after a killed one unloads the old script and binds and switches"
 second=$!
 harness_track "$second"
 harness_wait "the second winhop's alert" window_active_named "winhop is currently running."
-kwin_keys "tap Return"
+# Return answers the alert while it has the keyboard; one that went elsewhere
+# (a busy KWin activating another window first) is typed again, so that the
+# wait below cannot outlast the test.
+answered() {
+  process_gone "$second" && return 0
+  window_active_named "winhop is currently running." && kwin_keys "tap Return"
+  return 1
+}
+harness_wait "the second winhop to end once its alert is answered" answered
 wait "$second"
 status=$?
 grep -q 'another winhop is already running' "$HARNESS_DIR/second.out" ||
