@@ -157,5 +157,5 @@ wait "$WINHOP_PID"
 status=$?
 ((status != 0 && status < 128)) || fail "winhop ended with status $status when the shell went"
 grep -q 'lost GNOME Shell' "$HARNESS_DIR/winhop.err" ||
-  fail "winhop did not say it lost the shell: $(tail -n 3 "$HARNESS_DIR/winhop.err")"
+  fail "winhop did not say it lost the shell: $(grep -v "Super chords are held" "$HARNESS_DIR/winhop.err" | tail -n 4)"
 pass "the shell gone ends winhop with status $status: $(tail -n1 "$HARNESS_DIR/winhop.err")"

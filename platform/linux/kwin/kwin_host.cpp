@@ -93,7 +93,7 @@ void KWinHost::settle() {
     if (!feeding_) return;
     QElapsedTimer waited;
     waited.start();
-    while (!lost_ && waited.elapsed() < 2000 && (!shortcuts_.settled() || !loaded_))
+    while (!lost_ && waited.elapsed() < 5000 && (!shortcuts_.settled() || !loaded_))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
