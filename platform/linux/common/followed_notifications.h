@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "app/notifications.h"
@@ -19,15 +20,22 @@ public:
 
     void addObserver(const std::u16string& name, const std::u16string& object,
                      Observer observer) override {
-        inner_.addObserver(name, object, [this, observer = std::move(observer)](const Notification& n) {
-            observer(n);
-            after_();
-        });
+        // A command that comes once winhop has left its loop (the host may
+        // still serve the compositor on its way out) finds neither this nor
+        // the logic that observed it: it is dropped.
+        inner_.addObserver(name, object,
+                           [this, alive = std::weak_ptr<int>(alive_), observer = std::move(observer)](
+                               const Notification& n) {
+                               if (alive.expired()) return;
+                               observer(n);
+                               after_();
+                           });
     }
 
 private:
     NotificationCenter& inner_;
     std::function<void()> after_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace winhop::linux_host

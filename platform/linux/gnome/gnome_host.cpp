@@ -45,6 +45,10 @@ GnomeHost::GnomeHost(const DesktopSession& session, ShellServices& shell, const 
 }
 
 GnomeHost::~GnomeHost() {
+    // The shared state has gone with the loop: nothing planned may read it
+    // while the compositor is served on the way out.
+    replan_.stop();
+    state_ = nullptr;
     keys_.stop();
     log_.detail("activations sent: " + std::to_string(windows_.requests()) +
                 "; overlay images sent: " + std::to_string(overlay_.imagesSent()));

@@ -48,6 +48,10 @@ SwayHost::SwayHost(const std::string& swaySocket, const DesktopSession& session,
 }
 
 SwayHost::~SwayHost() {
+    // The shared state has gone with the loop: nothing planned may read it
+    // while the compositor is served on the way out.
+    replan_.stop();
+    state_ = nullptr;
     keys_.stop();
     const auto waits = keys_.waitCounts();
     log_.detail("replies awaited: " + std::to_string(waits.awaited) + ", while a key was held: " +
