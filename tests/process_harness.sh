@@ -56,3 +56,21 @@ harness_spawn() {
   HARNESS_PID=$!
   harness_track "$HARNESS_PID"
 }
+
+# Whether any of the comma-separated processes still runs (not merely waits
+# to be reaped).
+harness_any_running() { ps -o stat= -p "$1" | grep -qv '^Z'; }
+
+# Ends the comma-separated PIDS: SIGTERM, and SIGKILL for what still runs
+# after MICROSECONDS, named on stderr as WHO's doing. Safe under set -e.
+harness_end_pids() {  # WHO PIDS MICROSECONDS
+  local who=$1 pids=$2 deadline
+  [ -n "$pids" ] || return 0
+  kill -TERM ${pids//,/ } 2>/dev/null || true
+  deadline=$((${EPOCHREALTIME/./} + $3))
+  while harness_any_running "$pids" && ((${EPOCHREALTIME/./} < deadline)); do sleep 0.01; done
+  if harness_any_running "$pids"; then
+    echo "$who: killing what did not end on SIGTERM: $(ps -o pid=,cmd= -p "$pids" | paste -sd';' -)" >&2
+    kill -KILL ${pids//,/ } 2>/dev/null || true
+  fi
+}

@@ -65,24 +65,15 @@ gnome_require() {
 # for it (dconf-service, activated services), found by the private session
 # bus's address in their environment. Safe under set -e.
 gnome_stop() {
-  local pids deadline
+  local pids
   [ -n "${GNOME_INPUT_PID:-}" ] && gnome_input_stop_quietly
   pids=$(printf '%s\n' "${HARNESS_PIDS[@]}" $(gnome_leftovers) | sort -u | paste -sd, -)
-  if [ -n "$pids" ]; then
-    kill -TERM ${pids//,/ } 2>/dev/null || true
-    deadline=$((${EPOCHREALTIME/./} + 3000000))
-    while gnome_any_running "$pids" && ((${EPOCHREALTIME/./} < deadline)); do sleep 0.02; done
-    if gnome_any_running "$pids"; then
-      echo "gnome_stop: killing what did not end on SIGTERM: $(ps -o pid=,cmd= -p "$pids" | paste -sd';' -)" >&2
-      kill -KILL ${pids//,/ } 2>/dev/null || true
-    fi
-  fi
+  harness_end_pids gnome_stop "$pids" 3000000
   local pid
   for pid in "${HARNESS_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   HARNESS_PIDS=()
   if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
 }
-gnome_any_running() { ps -o stat= -p "$1" | grep -qv '^Z'; }
 gnome_leftovers() {
   [ -n "${HARNESS_DIR:-}" ] || return 0
   local marker="XDG_RUNTIME_DIR=$HARNESS_DIR/runtime"

@@ -84,25 +84,15 @@ sway_require() {
 # the bar by up to a second), then killed if they have not ended in two
 # seconds, which it says on stderr. Safe under set -e.
 sway_stop() {
-  local pids deadline
+  local pids
   pids=$(printf '%s\n' "${HARNESS_PIDS[@]}" $(sway_leftovers) | sort -u | paste -sd, -)
-  if [ -n "$pids" ]; then
-    kill -TERM ${pids//,/ } 2>/dev/null || true
-    deadline=$((${EPOCHREALTIME/./} + 2000000))
-    while any_running "$pids" && ((${EPOCHREALTIME/./} < deadline)); do sleep 0.01; done
-    if any_running "$pids"; then
-      echo "sway_stop: killing what did not end on SIGTERM: $(ps -o pid=,cmd= -p "$pids" | paste -sd';' -)" >&2
-      kill -KILL ${pids//,/ } 2>/dev/null || true
-    fi
-  fi
+  harness_end_pids sway_stop "$pids" 2000000
   local pid
   for pid in "${HARNESS_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   HARNESS_PIDS=()
   if [ -n "${HARNESS_DIR:-}" ] && [ -z "${HARNESS_KEEP:-}" ]; then rm -rf "$HARNESS_DIR"; fi
 }
-# Whether any of the comma-separated processes still runs (not merely waits
-# to be reaped).
-any_running() { ps -o stat= -p "$1" | grep -qv '^Z'; }
+any_running() { harness_any_running "$@"; }
 
 # The processes that carry this sway's socket in their environment. The
 # search itself must not: it runs where the socket is not exported.
