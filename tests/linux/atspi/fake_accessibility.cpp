@@ -4,6 +4,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/linux/common/atspi/atspi_names.h"
@@ -317,6 +318,12 @@ bool FakeAccessibility::handleMessage(const QDBusMessage& message, const QDBusCo
         reply = message.createReply(QVariant::fromValue(list));
     } else {
         reply = message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+    }
+    const bool fromLauncher = member == QLatin1String("GetAddress") || member == QLatin1String("Get") ||
+                              member == QLatin1String("Set");
+    if (fromLauncher && launcherDelayMs > 0) {
+        QTimer::singleShot(launcherDelayMs, [connection, reply] { QDBusConnection(connection).send(reply); });
+        return true;
     }
     QDBusConnection(connection).send(reply);
     return true;

@@ -76,6 +76,7 @@ public:
 
     bool enabled = true;
     bool setCalled = false;
+    int launcherDelayMs = 0;  // how long the launcher takes to answer
     QString address;  // what GetAddress answers
     std::vector<QString> apps;  // bus names the registry lists
 

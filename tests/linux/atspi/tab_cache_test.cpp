@@ -280,6 +280,17 @@ TEST_F(TabCacheTest, AccessibilityTurnedOnAndSaidOnce) {
     EXPECT_EQ(warnings_.size(), 1u);
 }
 
+// Turned on at a login, the launcher may take a second or more to answer.
+TEST_F(TabCacheTest, AccessibilityIsTurnedOnThroughASlowLauncher) {
+    fake_->enabled = false;
+    fake_->launcherDelayMs = 600;
+    start();
+    ASSERT_TRUE(waitUntil([&] { return said("turned accessibility on"); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return service_->connected(); }));
+    EXPECT_FALSE(said("could not be turned on"));
+    EXPECT_EQ(warnings_.size(), 1u);
+}
+
 TEST_F(TabCacheTest, AnUnreachableBusIsSaidOnceAndNothingBreaks) {
     fake_->address = QStringLiteral("unix:path=/nonexistent/winhop-test-bus");
     start();

@@ -34,7 +34,7 @@ void AtspiBus::warnOnce(const std::string& kind, const std::string& line) {
 
 void AtspiBus::sessionCall(const QDBusMessage& call,
                            std::function<void(const QDBusMessage&)> answer) {
-    auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(call, kTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(call, kLauncherTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [answer = std::move(answer)](QDBusPendingCallWatcher* finished) mutable {
                 auto run = std::move(answer);

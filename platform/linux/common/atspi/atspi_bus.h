@@ -13,9 +13,8 @@ namespace winhop::linux_host::atspi {
 
 // The accessibility bus: found through org.a11y.Bus on the session bus,
 // turned on when it is off, connected to, and found again when it goes
-// away. Everything it asks the session bus is asynchronous with a short
-// time-out. What goes wrong is said once, through `warn`, in a line meant
-// for the person.
+// away. Everything it asks the session bus is asynchronous. What goes wrong
+// is said once, through `warn`, in a line meant for the person.
 //
 // The one call here that may wait is QDBusConnection::connectToBus (it says
 // Hello to the bus before it returns): made once the bus's address is in,
@@ -26,7 +25,10 @@ class AtspiBus : public QObject {
     Q_OBJECT
 public:
     using Warn = std::function<void(std::string)>;
-    static constexpr int kTimeoutMs = 250;
+    // The launcher is started by the session bus at the first call, and
+    // turned on it starts the accessibility bus before it answers: at a
+    // login, or on a busy machine, that takes seconds. Nothing waits for it.
+    static constexpr int kLauncherTimeoutMs = 10000;
 
     AtspiBus(QDBusConnection session, Warn warn, QObject* parent = nullptr);
     ~AtspiBus() override;
