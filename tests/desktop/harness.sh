@@ -42,6 +42,11 @@ fail() {
     echo "winhop's stderr ended:" >&2
     tail -n 15 "$HARNESS_DIR/winhop.err" | sed 's/^/  /' >&2
   fi
+  # And what it had bound, if it still runs.
+  if [ -n "${WINHOP_PID:-}" ] && kill -0 "$WINHOP_PID" 2>/dev/null; then
+    echo "its bindings:" >&2
+    timeout 2 "$(build_dir)/winhopctl" list 2>&1 | sed 's/^/  /' >&2
+  fi
   exit 1
 }
 harness_require() {

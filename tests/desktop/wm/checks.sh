@@ -30,11 +30,14 @@ click_window() {
 # A click focuses on every window manager here; where another window covers
 # the middle, the window manager's activation does.
 focus_window() {
-  focused "$1" && return
-  click_window "$1"
-  HARNESS_TIMEOUT=2 harness_try focused "$1" && return
-  xdotool windowactivate "$1" 2>/dev/null
-  wait_focused "$1"
+  if ! focused "$1"; then
+    click_window "$1"
+    HARNESS_TIMEOUT=2 harness_try focused "$1" || { xdotool windowactivate "$1" 2>/dev/null; wait_focused "$1"; }
+  fi
+  # winhop binds the window _NET_ACTIVE_WINDOW names, which fluxbox sets
+  # only on the focus event that follows the input focus: a bind typed in
+  # between would go to the window before.
+  [ -z "$(active_window)" ] || HARNESS_TIMEOUT=3 harness_try is_active "$1" || true
 }
 
 # Clients side by side where the window manager lets them be.
