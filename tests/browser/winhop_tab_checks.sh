@@ -103,7 +103,7 @@ winhop_tab_checks() {
   hold_tab_overlay "$box"
   is_active "$window" || fail "$name: showing the overlay moved the focus to $(active_window)"
   local shot="$HARNESS_DIR/$name-tab-overlay.png"
-  screenshot "$shot"
+  screenshot_when "$shot" pixel_near $((x + 3)) $((y + 3)) "$BLUE"
   expect_pixel "$shot" $((x + 3)) $((y + 3)) "$BLUE" "$name: the overlay's top-left corner, on the tab"
   expect_pixel "$shot" $((x + w - 4)) $((y + h - 4)) "$BLUE" "$name: the overlay over the tab's bottom-right corner"
   expect_pixel "$shot" $((x + w / 2)) $((y + h + 96)) "$BLUE" "$name: the overlay's bottom edge, below the tab"

@@ -21,11 +21,13 @@ harness_wait "the overlay above the pointer at $px,$py (it is at $(overlay_geome
 pass "400 by 200 above the pointer"
 
 shot="$HARNESS_DIR/pointer.png"
-screenshot "$shot"
+red_text() {
+  [ "$(convert "$1" -crop "400x200+$((px - 200))+$((py - 200))" +repage \
+    -fuzz 10% -fill black +opaque 'rgb(204,26,26)' -format '%[fx:mean>0.002]' info:)" = 1 ]
+}
+screenshot_when "$shot" red_text
 expect_pixel "$shot" $((px - 195)) $((py - 195)) "47 111 63" "the window beneath the overlay's corner"
-red_text=$(convert "$shot" -crop "400x200+$((px - 200))+$((py - 200))" +repage \
-  -fuzz 10% -fill black +opaque 'rgb(204,26,26)' -format '%[fx:mean>0.002]' info:)
-[ "$red_text" = 1 ] || fail "no red text in the overlay"
+red_text "$shot" || fail "no red text in the overlay"
 pass "only the red text shows"
 
 xdotool mousemove_relative -- 60 -30

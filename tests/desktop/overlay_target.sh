@@ -26,8 +26,8 @@ pass "the overlay covers the window's frame: $x $y $w $h"
 is_active "$target" || fail "showing the overlay moved the focus to $(active_window)"
 
 shot="$HARNESS_DIR/overlay.png"
-screenshot "$shot"
 red="179 26 26"  # (0.7, 0.1, 0.1)
+screenshot_when "$shot" pixel_near $((x + 3)) $((y + 3)) "$red"
 expect_pixel "$shot" $((x + 3)) $((y + 3)) "$red" "the overlay's top-left corner"
 expect_pixel "$shot" $((x + w - 4)) $((y + h - 4)) "$red" "the overlay's bottom-right corner"
 expect_pixel "$shot" $((x + w / 2)) $((y + 2)) "$red" "the overlay's top edge"
