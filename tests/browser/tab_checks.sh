@@ -110,6 +110,7 @@ tab_suite_live() {
 
   # A closed tab is dead, the others live on.
   probe select-index t 2 5000
+  [[ $REPLY == selected* ]] || fail "$name: selecting the third tab brought no selected event: $REPLY"
   harness_wait "$name: the third tab shown" eval '! title_is "$window" "$first_title"'
   probe bind c $(window_facts "$pid" "$window")
   [[ $REPLY == "tab 2/$count "* ]] || fail "$name: binding the third tab: $REPLY"
@@ -146,7 +147,12 @@ tab_suite_stopped() {
   echo "measure: $name the loop's longest stall with the browser stopped: $stall ms"
   awk -v s="$stall" 'BEGIN { exit !(s < 200) }' ||
     fail "$name: the loop stalled $stall ms while the browser was stopped (a call waited)"
-  probe select-index t 1 5000
+  # Each selection asked for while it was stopped (the probe's of the bound
+  # tab, a hook's) lands now, in an order of the browser's own, and the tab
+  # one of them left selected makes no event when selected again: the first
+  # tab, which none of them chose (the bound tab was moved off it), shows
+  # that it selects again.
+  probe select-index t 0 5000
   [[ $REPLY == selected* ]] || fail "$name: no selection after the browser went on: $REPLY"
   pass "$name: stopped, the browser never held the loop more than $stall ms; going on, it selects again"
 }
