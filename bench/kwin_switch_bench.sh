@@ -9,7 +9,10 @@
 #
 #   bench/kwin_switch_bench.sh [ROUNDS (default 150)] [RESULTS_DIR]
 #
-# The build is $WINHOP_BUILD (default build/).
+# The build is $WINHOP_BUILD (default build/). KWin checks permissions as on
+# a desktop, and winhop is granted its Wayland window management as its
+# installed desktop file grants it; ACTIVATION=bus leaves the grant out, and
+# winhop activates over the bus instead.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-150}
@@ -19,7 +22,11 @@ results=${2:-${WINHOP_BUILD:-$root/build}/bench-results/kwin-$(date -u +%Y%m%dT%
 mkdir -p "$results"
 samples=$results/samples.tsv
 printf 'path\tround\tmicroseconds\n' >"$samples"
-kwin_start
+case ${ACTIVATION:-wayland} in
+  wayland) kwin_start --permission-checks --grant "$(build_dir)/winhop=org_kde_plasma_window_management" ;;
+  bus) kwin_start --permission-checks ;;
+  *) fail "ACTIVATION is wayland or bus, not $ACTIVATION" ;;
+esac
 kwin_input_start
 for name in gamma beta alpha; do kwin_window "$name" --color '#202020'; done
 

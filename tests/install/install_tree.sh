@@ -39,6 +39,13 @@ for entry in share/applications/winhop.desktop share/winhop/autostart/winhop.des
 done
 grep -qx 'Categories=Utility;' "$prefix/share/applications/winhop.desktop" || fail "not in Utility"
 echo "ok: desktop-file-validate on both entries"
+# KWin grants what the entry asks to the program at the path Exec names:
+# where the package puts winhop (tests/kwin/window_management.sh runs it).
+grep -qx 'Exec=/usr/bin/winhop' "$prefix/share/applications/winhop.desktop" ||
+  fail "the entry's Exec is not the packaged program's path: $(grep '^Exec=' "$prefix/share/applications/winhop.desktop")"
+grep -qx 'X-KDE-Wayland-Interfaces=org_kde_plasma_window_management' "$prefix/share/applications/winhop.desktop" ||
+  fail "the entry asks KWin for no window management"
+echo "ok: the entry asks KWin to let /usr/bin/winhop manage windows"
 
 for size in 16 22 24 32 48 64 128 256; do
   file "$prefix/share/icons/hicolor/${size}x${size}/apps/winhop.png" | grep -q "$size x $size" ||

@@ -1,10 +1,14 @@
 # The KWin-test harness: one private headless KWin per suite. Source it from
 # a bash script, then
 #
-#   kwin_start [--xwayland]
+#   kwin_start [--xwayland] [--permission-checks [--grant PROGRAM=INTERFACE]...]
 #       a private session bus, runtime dir and config home, and KWin 5.27
 #       headless (`--virtual`, 1280x800) on a socket of its own, with fake
-#       input allowed; waits until org.kde.KWin answers Peer.Ping. Exports
+#       input allowed; waits until org.kde.KWin answers Peer.Ping. With
+#       --permission-checks KWin lets a program bind a restricted interface
+#       only when a desktop file grants it, as on a desktop: fake input's is
+#       written, and one for each --grant (before KWin starts: it reads them
+#       once, through KService's cache). Exports
 #       WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_CONFIG_HOME,
 #       DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE=wayland,
 #       XDG_CURRENT_DESKTOP=KDE, and with --xwayland DISPLAY. Debian's
@@ -62,8 +66,16 @@ kwin_stop() {
 }
 
 kwin_start() {
-  local xwayland=
-  [ "${1:-}" = --xwayland ] && xwayland=--xwayland
+  local xwayland= checks= grants=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --xwayland) xwayland=--xwayland ;;
+      --permission-checks) checks=1 ;;
+      --grant) grants+=("$2"); shift ;;
+      *) fail "kwin_start: unknown option $1" ;;
+    esac
+    shift
+  done
   kwin_require
   HARNESS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/winhop-kwin.XXXXXX")
   trap kwin_stop EXIT
@@ -92,13 +104,20 @@ kwin_start() {
     "Exec=$(cd "$(build_dir)" && pwd -P)/tests/kwin/kwin_pixel" \
     'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' \
     >"$HARNESS_DIR/data/applications/winhop-kwin-pixel.desktop"
+  local -a grant=(KWIN_WAYLAND_NO_PERMISSION_CHECKS=1)
+  if [ -n "$checks" ]; then
+    grant=(-u KWIN_WAYLAND_NO_PERMISSION_CHECKS)
+    kwin_grant "$(build_dir)/tests/kwin/kwin_fake_input" org_kde_kwin_fake_input
+    local grant_of
+    for grant_of in "${grants[@]}"; do kwin_grant "${grant_of%%=*}" "${grant_of#*=}"; done
+  fi
 
   # KWin's own Qt platform is built in and serves only a program whose name
   # ends in kwin_wayland: the copy keeps the name.
   mkdir "$HARNESS_DIR/bin"
   cp /usr/bin/kwin_wayland "$HARNESS_DIR/bin/kwin_wayland"
   export WAYLAND_DISPLAY=kwin-test-$$
-  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM= \
+  env "${grant[@]}" QT_QPA_PLATFORM= \
     "$HARNESS_DIR/bin/kwin_wayland" --virtual $xwayland --width 1280 --height 800 \
     --socket "$WAYLAND_DISPLAY" >"$HARNESS_DIR/kwin.log" 2>&1 &
   KWIN_PID=$!
@@ -109,6 +128,16 @@ kwin_start() {
     export DISPLAY
     DISPLAY=$(kwin_xwayland_display)
   fi
+}
+# kwin_grant PROGRAM INTERFACE: a desktop file that lets PROGRAM bind a
+# restricted Wayland interface of KWin's, as an installed program's does
+# (its Exec the program's full path, X-KDE-Wayland-Interfaces the interface).
+kwin_grant() {
+  local program
+  program=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+  printf '%s\n' '[Desktop Entry]' 'Type=Application' "Name=$(basename "$1")" 'NoDisplay=true' \
+    "Exec=$program" "X-KDE-Wayland-Interfaces=$2" \
+    >"$HARNESS_DIR/data/applications/winhop-grant-$(basename "$1").desktop"
 }
 kwin_answers() {
   kill -0 "$KWIN_PID" 2>/dev/null || fail "KWin ended at start"

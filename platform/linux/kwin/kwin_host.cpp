@@ -18,6 +18,7 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
       processes_(procTable_, windows_, mirror_, session),
       application_([this] { return screenSize(); }),
       wayland_(log),
+      management_(wayland_),
       overlay_(wayland_, log, [this] { return screenSize().second; }),
       probe_(wayland_, log),
       grab_(wayland_, log),
@@ -26,7 +27,10 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
       keys_(shortcuts_, grab_, layout_, log),
       feed_(bus, log,
             {[this](const KWinWindowReport& report) { windowReported(report); },
-             [this](const std::string& id) { mirror_.remove(id); },
+             [this](const std::string& id) {
+                 mirror_.remove(id);
+                 management_.forget(id);
+             },
              [this](const std::string& id) { windowActivated(id); },
              [this] { loaded_ = true; }}),
       script_(bus, log, kKWin5Flavour),
@@ -35,6 +39,12 @@ KWinHost::KWinHost(QDBusConnection bus, const DesktopSession& session, ShellServ
         log_.warn("cannot reach KWin's Wayland display (" + wayland_.error() +
                   "): winhop runs without its overlay, sees a string's first key only and cannot "
                   "find the window under the pointer");
+    if (management_.start())
+        windows_.useWindowManagement(&management_);
+    else if (wayland_.usable())
+        log_.detail("KWin grants winhop no Wayland window management (org_kde_plasma_window_management, "
+                    "granted by X-KDE-Wayland-Interfaces in winhop's desktop file): windows are activated "
+                    "over the bus, a millisecond slower");
     QObject::connect(&wayland_, &WaylandConnection::lost, [this] { onLost("its Wayland display"); });
     QObject::connect(&kwinName_, &BusNameWatch::vanished, [this] { onLost("org.kde.KWin on the bus"); });
     probe_.onPosition([this](ScreenPoint at) { keys_.pointerMoved(at, screenSize().second); });

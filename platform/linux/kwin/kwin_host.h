@@ -22,6 +22,7 @@
 #include "platform/linux/kwin/kwin_mirror.h"
 #include "platform/linux/kwin/kwin_script.h"
 #include "platform/linux/kwin/kwin_shortcut_guard.h"
+#include "platform/linux/kwin/kwin_window_management.h"
 #include "platform/linux/kwin/kwin_windows.h"
 #include "platform/linux/shell/bus_name_watch.h"
 #include "platform/linux/shell/qt_application.h"
@@ -88,6 +89,7 @@ private:
     QtPreferences preferences_;
     QtApplication application_;
     WaylandConnection wayland_;
+    KWinWindowManagement management_;
     LayerShellOverlay overlay_;
     LayerShellPointerProbe probe_;
     KWinKeyboardGrab grab_;

@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QTimer>
 
 namespace winhop::linux_host {
 
@@ -24,6 +25,21 @@ void KWinWindows::send(WindowId window) {
     ++requests_;
     ++unanswered_;
     unansweredId_ = id;
+    if (management_ && management_->available()) {
+        management_->activate(id);
+        // Handled by KWin before anything winhop sends it later: answered
+        // once the events at hand are served.
+        QTimer::singleShot(0, this, [this] {
+            if (--unanswered_ > 0) return;
+            unansweredId_.clear();
+            answered();
+        });
+        return;
+    }
+    sendOnTheBus(id);
+}
+
+void KWinWindows::sendOnTheBus(const std::string& id) {
     QDBusMessage run = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.KWin"), QStringLiteral("/WindowsRunner"),
         QStringLiteral("org.kde.krunner1"), QStringLiteral("Run"));

@@ -7,25 +7,29 @@
 
 #include "platform/linux/common/window_table.h"
 #include "platform/linux/kwin/kwin_mirror.h"
+#include "platform/linux/kwin/kwin_window_management.h"
 
 namespace winhop::linux_host {
 
-// Activating a window on KWin: its WindowsRunner's Run("0_{internalId}"),
-// which activates the window as KWin's own window switcher does (another
-// desktop, minimised or not). The logic raises the window and brings its
-// application to the front, several asks for one switch: the first goes out
-// at once, before the logic has finished with the key, and an ask for the
-// window whose call KWin has not answered yet adds nothing and is left out.
-// Nothing waits on the reply; its arrival says that KWin has handled the
-// activation, which is when winhop's keyboard surface may go
-// (KWinEventSource).
-// Measured against a chord of KWin's own, this is the fastest way from winhop
-// into KWin: a call into the script would wait on KWin's script engine.
+// Activating a window on KWin, as KWin's own window switcher does (another
+// desktop, minimised or not): through KWin's Wayland window management where
+// KWin grants it (KWinWindowManagement), the faster way; else its
+// WindowsRunner's Run("0_{internalId}") on the bus. A call into the script
+// would wait on KWin's script engine. The logic raises the window and brings
+// its application to the front, several asks for one switch: the first goes
+// out at once, before the logic has finished with the key, and an ask for
+// the window KWin has not been heard to handle yet adds nothing and is left
+// out. Nothing waits: KWin has handled a Wayland activation once the events
+// at hand are served (winhop's keyboard surface goes after it on the same
+// connection), a bus call once its reply comes; then winhop's keyboard
+// surface may go (KWinEventSource).
 class KWinWindows : public QObject, public WindowActions {
 public:
     KWinWindows(QDBusConnection bus, const KWinMirror& mirror) : bus_(std::move(bus)), mirror_(mirror) {}
 
-    bool canActivate() override { return bus_.isConnected(); }
+    // The Wayland way, when it is available; the bus's otherwise.
+    void useWindowManagement(KWinWindowManagement* management) { management_ = management; }
+    bool canActivate() override { return bus_.isConnected() || (management_ && management_->available()); }
     void raise(WindowId window) override { activate(window); }
     void activate(WindowId window) override;
     WindowId lastActivated() const override { return lastActivated_; }
@@ -43,10 +47,12 @@ public:
 
 private:
     void send(WindowId window);
+    void sendOnTheBus(const std::string& id);
     void answered();
 
     QDBusConnection bus_;
     const KWinMirror& mirror_;
+    KWinWindowManagement* management_ = nullptr;
     WindowId lastActivated_ = kNoWindow;
     std::uint64_t requests_ = 0;
     std::function<void()> onActivated_;

@@ -117,10 +117,19 @@ void WaylandConnection::globalAdded(std::uint32_t name, const char* interface,
     } else if (which == wl_output_interface.name) {
         outputs_.add(name, bind<wl_output>(registry_, name, wl_output_interface, version, 3));
         flush();
+    } else {
+        others_.push_back({name, std::string(which), version});
     }
 }
 
+std::optional<WaylandConnection::Global> WaylandConnection::global(std::string_view interface) const {
+    for (const Global& g : others_)
+        if (g.interface == interface) return g;
+    return std::nullopt;
+}
+
 void WaylandConnection::globalRemoved(std::uint32_t name) {
+    std::erase_if(others_, [name](const Global& g) { return g.name == name; });
     if (outputs_.find(name)) {
         emit outputRemoved(name);
         outputs_.remove(name);

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/common/host_log.h"
 #include "platform/linux/wayland/wayland_outputs.h"
@@ -56,6 +59,15 @@ public:
     wl_seat* seat() const { return seat_; }
     std::uint32_t seatCapabilities() const { return seatCapabilities_; }
     const WaylandOutputs& outputs() const { return outputs_; }
+    // A global the compositor offers that this class does not bind itself
+    // (a compositor's own protocol), for a user to bind from registry().
+    struct Global {
+        std::uint32_t name = 0;
+        std::string interface;
+        std::uint32_t version = 0;
+    };
+    std::optional<Global> global(std::string_view interface) const;
+    wl_registry* registry() const { return registry_; }
 
     // Sends what has been asked so far; call it after every request.
     void flush();
@@ -94,6 +106,7 @@ private:
     std::uint32_t seatName_ = 0;
     std::uint32_t seatCapabilities_ = 0;
     WaylandOutputs outputs_;
+    std::vector<Global> others_;
     std::unique_ptr<QSocketNotifier> readable_;
     std::unique_ptr<QSocketNotifier> writable_;
     std::string error_;
