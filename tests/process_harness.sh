@@ -1,7 +1,7 @@
-# Sourced by the desktop harnesses (tests/desktop/harness.sh, tests/sway/
-# sway_harness.sh): the processes a test starts, waiting on a condition with a
-# deadline, and the verdict words. Each harness defines fail() itself, to show
-# the logs that matter on its desktop.
+# Sourced by the desktop harnesses (tests/desktop/harness.sh and the sway,
+# KWin and GNOME ones): the processes a test starts, waiting on a condition
+# with a deadline, the verdict words, and winhop started on a compositor. Each
+# harness defines fail() itself, to show the logs that matter on its desktop.
 
 HARNESS_TIMEOUT=${HARNESS_TIMEOUT:-30}
 HARNESS_PIDS=()
@@ -74,3 +74,23 @@ harness_end_pids() {  # WHO PIDS MICROSECONDS
     kill -KILL ${pids//,/ } 2>/dev/null || true
   fi
 }
+
+# winhop itself, for the compositor suites (sway, KWin, GNOME), whose harness
+# defines build_dir and names its desktop in HARNESS_DESKTOP:
+#   winhop_start [PROGRAM]   winhop --verbose (PROGRAM, default the build's)
+#       in the background, its stderr in $HARNESS_DIR/winhop.err (anew), its
+#       stdout added to winhop.out; waits for its ready line. WINHOP_PID.
+#   said TEXT         how many lines of winhop's stderr have TEXT (a pattern)
+#   wait_said N TEXT  waits until more than N have it, counted anew each look
+winhop_start() {
+  local program=${1:-$(build_dir)/winhop} ready="$HARNESS_DIR/winhop.ready"
+  : >"$ready"
+  "$program" --verbose --ready-fd 5 5>"$ready" >>"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
+  WINHOP_PID=$!
+  harness_track "$WINHOP_PID"
+  harness_try grep -q '^ready' "$ready" ||
+    fail "winhop never got ready on ${HARNESS_DESKTOP:-its desktop}: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
+}
+said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
+said_more() { [ "$(said "$2")" -gt "$1" ]; }
+wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }

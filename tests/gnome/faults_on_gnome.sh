@@ -17,15 +17,7 @@ gnome_window beta --color '#202020'
 beta_pid=$WINDOW_PID
 gnome_window alpha --color '#202020'
 
-"$(build_dir)/winhop" --verbose --ready-fd 5 5>"$HARNESS_DIR/winhop.ready" >"$HARNESS_DIR/winhop.out" \
-  2>"$HARNESS_DIR/winhop.err" &
-WINHOP_PID=$!
-harness_track "$WINHOP_PID"
-harness_try grep -q '^ready' "$HARNESS_DIR/winhop.ready" ||
-  fail "winhop never got ready on GNOME: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
-said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
-said_more() { [ "$(said "$2")" -gt "$1" ]; }
-wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }
+winhop_start
 focus() { gnome_activate "$1"; gnome_wait_focused "$1"; }
 shell_call() {
   gdbus call --session -d com.glidera.Winhop.Shell -o /com/glidera/Winhop/Shell \
@@ -142,12 +134,7 @@ pass "without its extension winhop says to run winhop --setup-gnome, and ends wi
 
 gnome-extensions enable "$GNOME_EXTENSION_UUID" || fail "gnome-extensions enable failed"
 harness_wait "the extension back on the bus" gnome_name_owned com.glidera.Winhop.Shell
-: >"$HARNESS_DIR/winhop.ready"
-"$(build_dir)/winhop" --verbose --ready-fd 5 5>"$HARNESS_DIR/winhop.ready" >"$HARNESS_DIR/winhop.out" \
-  2>"$HARNESS_DIR/winhop.err" &
-WINHOP_PID=$!
-harness_track "$WINHOP_PID"
-harness_try grep -q '^ready' "$HARNESS_DIR/winhop.ready" || fail "winhop never got ready again"
+winhop_start
 
 # GNOME Shell gone: winhop ends with a line, not a crash.
 kill -KILL "$GNOME_SHELL_PID"

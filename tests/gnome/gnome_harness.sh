@@ -34,6 +34,7 @@
 
 GNOME_HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$GNOME_HARNESS_SOURCE/../process_harness.sh"
+HARNESS_DESKTOP=GNOME
 GNOME_SOURCE_ROOT=$(cd "$GNOME_HARNESS_SOURCE/../.." && pwd)
 GNOME_EXTENSION_UUID=winhop@glidera.com
 GNOME_PROBE_UUID=winhop-probe@tests.glidera.com

@@ -15,18 +15,6 @@ gnome_input_start
 gnome_window beta --color '#202020'
 gnome_window alpha --color '#202020'
 
-winhop_start() {
-  local ready="$HARNESS_DIR/winhop.ready"
-  : >"$ready"
-  "$(build_dir)/winhop" --verbose --ready-fd 5 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
-  WINHOP_PID=$!
-  harness_track "$WINHOP_PID"
-  harness_try grep -q '^ready' "$ready" ||
-    fail "winhop never got ready on GNOME: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
-}
-said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
-said_more() { [ "$(said "$2")" -gt "$1" ]; }
-wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }
 focus() { gnome_activate "$1"; gnome_wait_focused "$1"; }
 
 winhop_start

@@ -19,24 +19,12 @@ status=$?
 grep -q 'KWin is not on the session bus' "$HARNESS_DIR/nokwin.out" || fail "without KWin: $(cat "$HARNESS_DIR/nokwin.out")"
 pass "without KWin on the bus winhop says so and ends with 1"
 
-winhop_start() {
-  local ready="$HARNESS_DIR/winhop.ready"
-  : >"$ready"
-  "$(build_dir)/winhop" --verbose --ready-fd 5 5>"$ready" >>"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
-  WINHOP_PID=$!
-  harness_track "$WINHOP_PID"
-  harness_try grep -q '^ready' "$ready" ||
-    fail "winhop never got ready on KWin: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
-}
 # The first winhop's mirror names the active window.
 window_active_named() {
   local id
   id=$(grep -o "KWin has a window {[^}]*} \"$1\"" "$HARNESS_DIR/winhop.err" | tail -n1 | grep -o '{[^}]*}') &&
     [ -n "$id" ] && [ "$(grep -o 'KWin activated .*' "$HARNESS_DIR/winhop.err" | tail -n1)" = "KWin activated $id" ]
 }
-said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
-said_more() { [ "$(said "$2")" -gt "$1" ]; }
-wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }
 bind_and_switch() {  # KEY, the window focused now, another
   local n
   n=$(said "bound \"${1^^}\"")

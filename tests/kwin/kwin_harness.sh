@@ -32,6 +32,7 @@
 
 KWIN_HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$KWIN_HARNESS_SOURCE/../process_harness.sh"
+HARNESS_DESKTOP=KWin
 
 fail() {
   echo "FAIL: $*" >&2

@@ -13,15 +13,6 @@ kwin_input_start
 kwin_window beta --color '#202020'
 kwin_window alpha --color '#202020'
 
-winhop_start() {  # PROGRAM
-  local ready="$HARNESS_DIR/winhop.ready"
-  : >"$ready"
-  "$1" --verbose --ready-fd 5 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
-  WINHOP_PID=$!
-  harness_track "$WINHOP_PID"
-  harness_try grep -q '^ready' "$ready" ||
-    fail "winhop never got ready on KWin: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
-}
 winhop_quit() {
   "$(build_dir)/winhopctl" quit >/dev/null || fail "winhopctl quit failed"
   harness_wait "winhop to quit" eval '! kill -0 "$WINHOP_PID" 2>/dev/null'
@@ -38,7 +29,7 @@ bind_and_switch() {
   wait_active alpha
 }
 
-winhop_start "$(build_dir)/winhop"
+winhop_start
 over_the_bus && fail "winhop, granted window management, did not use it: $(grep -m1 'grants winhop' "$HARNESS_DIR/winhop.err")"
 bind_and_switch
 pass "granted by a desktop file, winhop activates through KWin's window management"

@@ -13,18 +13,6 @@ kwin_input_start
 kwin_window beta --color '#202020'
 kwin_window alpha --color '#202020'
 
-winhop_start() {
-  local ready="$HARNESS_DIR/winhop.ready"
-  : >"$ready"
-  "$(build_dir)/winhop" --verbose --ready-fd 5 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
-  WINHOP_PID=$!
-  harness_track "$WINHOP_PID"
-  harness_try grep -q '^ready' "$ready" ||
-    fail "winhop never got ready on KWin: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
-}
-said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
-said_more() { [ "$(said "$2")" -gt "$1" ]; }
-wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }
 wait_active() { harness_wait "$1 to have the keyboard" window_active "$1"; }
 bind_focused() {  # KEY...
   local k steps=("down Super_L" "down Shift_L")

@@ -48,6 +48,7 @@
 
 SWAY_HARNESS_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$SWAY_HARNESS_SOURCE/../process_harness.sh"
+HARNESS_DESKTOP=sway
 SWAY_USER=${SWAY_USER:-nobody}
 SWAY_GROUP=${SWAY_GROUP:-nogroup}
 SWAY_LISTENERS=()

@@ -21,15 +21,6 @@ beta_con=$WINDOW_CON
 sway_window alpha --color '#202020'
 alpha_con=$WINDOW_CON
 
-winhop_start() {
-  local ready="$HARNESS_DIR/winhop.ready"
-  : >"$ready"
-  "$(build_dir)/winhop" --verbose --ready-fd 5 5>"$ready" >"$HARNESS_DIR/winhop.out" 2>"$HARNESS_DIR/winhop.err" &
-  WINHOP_PID=$!
-  harness_track "$WINHOP_PID"
-  harness_try grep -q '^ready' "$ready" ||
-    fail "winhop never got ready on sway: $(tail -n 20 "$HARNESS_DIR/winhop.err")"
-}
 focused_con() { sway_focused id; }
 # The overlay's translucent red over a dark window, or the window alone.
 overlay_red() { local r g b; read -r r g b < <(sway_pixel "$1" "$2"); ((r > 80 && g < 60 && b < 60)); }
@@ -37,13 +28,6 @@ overlay_gone() { local r g b; read -r r g b < <(sway_pixel "$1" "$2"); ((r < 60 
 is_focused() { [ "$(focused_con)" = "$1" ]; }
 wait_focused() { harness_wait "con $1 to be focused (now $(focused_con))" is_focused "$1"; }
 focus() { swaymsg "[con_id=$1] focus" >/dev/null; wait_focused "$1"; }
-said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
-# Counted anew at each look: said more than TIMES times.
-said_more() { (($(said "$1") > $2)); }
-wait_said() {
-  local before=$1 text=$2
-  harness_wait "winhop to say \"$text\"" said_more "$text" "$before"
-}
 
 winhop_start
 grep -q 'Super chords are held by your sway configuration' "$HARNESS_DIR/winhop.err" ||
