@@ -148,12 +148,15 @@ tab_suite_stopped() {
   awk -v s="$stall" 'BEGIN { exit !(s < 200) }' ||
     fail "$name: the loop stalled $stall ms while the browser was stopped (a call waited)"
   # Each selection asked for while it was stopped (the probe's of the bound
-  # tab, a hook's) lands now, in an order of the browser's own, and the tab
-  # one of them left selected makes no event when selected again: the first
-  # tab, which none of them chose (the bound tab was moved off it), shows
-  # that it selects again.
-  probe select-index t 0 5000
-  [[ $REPLY == selected* ]] || fail "$name: no selection after the browser went on: $REPLY"
+  # tab, a hook's through winhop) lands now, in an order of the browser's own,
+  # and may land after a selection asked for now, undoing it before the probe
+  # sees it: asked again, it is served after them. The first tab is the one
+  # asked for, which none of them chose (the bound tab was moved off it): the
+  # tab one of them left selected would make no event when selected again.
+  local tries=0
+  until probe select-index t 0 5000; [[ $REPLY == selected* ]]; do
+    ((++tries < 3)) || fail "$name: no selection after the browser went on: $REPLY"
+  done
   pass "$name: stopped, the browser never held the loop more than $stall ms; going on, it selects again"
 }
 
