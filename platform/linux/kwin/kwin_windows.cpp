@@ -29,11 +29,7 @@ void KWinWindows::send(WindowId window) {
         management_->activate(id);
         // Handled by KWin before anything winhop sends it later: answered
         // once the events at hand are served.
-        QTimer::singleShot(0, this, [this] {
-            if (--unanswered_ > 0) return;
-            unansweredId_.clear();
-            answered();
-        });
+        QTimer::singleShot(0, this, [this] { callAnswered(); });
         return;
     }
     sendOnTheBus(id);
@@ -47,10 +43,14 @@ void KWinWindows::sendOnTheBus(const std::string& id) {
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(run, kReplyWaitMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         done->deleteLater();
-        if (--unanswered_ > 0) return;
-        unansweredId_.clear();
-        answered();
+        callAnswered();
     });
+}
+
+void KWinWindows::callAnswered() {
+    if (--unanswered_ > 0) return;
+    unansweredId_.clear();
+    answered();
 }
 
 void KWinWindows::answered() {

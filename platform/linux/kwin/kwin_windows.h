@@ -48,6 +48,8 @@ public:
 private:
     void send(WindowId window);
     void sendOnTheBus(const std::string& id);
+    // One activation sent is done; the last one tells onAnswered.
+    void callAnswered();
     void answered();
 
     QDBusConnection bus_;
