@@ -94,3 +94,29 @@ winhop_start() {
 said() { grep -c -- "$1" "$HARNESS_DIR/winhop.err"; }
 said_more() { [ "$(said "$2")" -gt "$1" ]; }
 wait_said() { harness_wait "winhop to say \"$2\"" said_more "$1" "$2"; }
+
+# A process that has ended but is not yet reaped counts as gone: what a
+# compositor detaches is reaped by init, which may take its time.
+process_running() { local state; state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]; }
+process_gone() { ! process_running "$1"; }
+
+# The compositor suites' test window (tests/sway/test_window) titled and
+# named NAME, a Wayland client or with --x11 an Xwayland one (DISPLAY set by
+# the harness's start with --xwayland), the rest of the arguments its own;
+# what it got in $HARNESS_DIR/NAME.out. Waits until it has started:
+# WINDOW_PID. Each harness then waits for what its compositor does with it.
+test_window_start() {  # NAME [--x11] [test_window options]
+  local name=$1 platform=wayland
+  shift
+  if [ "${1:-}" = --x11 ]; then
+    [ -n "${DISPLAY:-}" ] || fail "an X11 test window needs the ${HARNESS_DESKTOP:-desktop} started with --xwayland"
+    platform=xcb
+    shift
+  fi
+  harness_spawn "$name" env QT_QPA_PLATFORM=$platform "$(build_dir)/tests/sway/test_window" \
+    --title "$name" --app-id "$name" "$@"
+  WINDOW_PID=$HARNESS_PID
+  harness_wait "$name to start" grep -q '^ready' "$HARNESS_DIR/$name.out"
+}
+# Whether the test window NAME last said it has the keyboard.
+window_active() { [ "$(grep -E '^(in)?active$' "$HARNESS_DIR/$1.out" | tail -n1)" = active ]; }

@@ -214,7 +214,7 @@ gnome_step() { gnome_input "$@"; gnome_input_sync; }
 gnome_input_stop() {
   local pid=$GNOME_INPUT_PID
   [ -n "${GNOME_INPUT[1]:-}" ] && eval "exec ${GNOME_INPUT[1]}>&-"
-  harness_wait "gnome_input to end" gnome_process_gone "$pid"
+  harness_wait "gnome_input to end" process_gone "$pid"
   wait "$pid" 2>/dev/null
   GNOME_INPUT_PID=
 }
@@ -222,7 +222,7 @@ gnome_input_stop() {
 gnome_input_stop_quietly() {
   local pid=$GNOME_INPUT_PID n=0
   [ -n "${GNOME_INPUT[1]:-}" ] && eval "exec ${GNOME_INPUT[1]}>&-" 2>/dev/null
-  while ! gnome_process_gone "$pid" && ((n++ < 100)); do sleep 0.02; done
+  while ! process_gone "$pid" && ((n++ < 100)); do sleep 0.02; done
   GNOME_INPUT_PID=
 }
 gnome_input_kill() {
@@ -231,25 +231,15 @@ gnome_input_kill() {
   { wait "$pid"; } 2>/dev/null
   GNOME_INPUT_PID=
 }
-gnome_process_gone() { local state; ! state=$(ps -o stat= -p "$1") || [[ $state == Z* ]]; }
 
 gnome_window() {
-  local name=$1 platform=wayland; shift
-  if [ "${1:-}" = --x11 ]; then
-    [ -n "${DISPLAY:-}" ] || fail "gnome_window --x11 needs gnome_start --xwayland"
-    platform=xcb
-    shift
-  fi
-  harness_spawn "$name" env QT_QPA_PLATFORM=$platform "$(build_dir)/tests/sway/test_window" \
-    --title "$name" --app-id "$name" "$@"
-  WINDOW_PID=$HARNESS_PID
-  harness_wait "$name to start" grep -q '^ready' "$HARNESS_DIR/$name.out"
+  local name=$1
+  test_window_start "$@"
   # The shell leaves a new window without the focus when no input came
   # since its start: the test clicks it, as it were.
   harness_wait "the shell to manage $name" gnome_activate "$name"
   gnome_wait_focused "$name"
   harness_wait "$name to have the keyboard" window_active "$name"
 }
-window_active() { [ "$(grep -E '^(in)?active$' "$HARNESS_DIR/$1.out" | tail -n1)" = active ]; }
 window_key_count() { grep -c '^key ' "$HARNESS_DIR/$1.out"; }
 window_keys_since() { grep '^key ' "$HARNESS_DIR/$1.out" | tail -n +$(($2 + 1)); }

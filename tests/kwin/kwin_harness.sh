@@ -193,23 +193,12 @@ kwin_input_stop_quietly() {
   while ! process_gone "$pid" && ((n++ < 100)); do sleep 0.02; done
   KWIN_INPUT_PID=
 }
-process_running() { local state; state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]; }
-process_gone() { ! process_running "$1"; }
 
 kwin_window() {
-  local name=$1 platform=wayland; shift
-  if [ "${1:-}" = --x11 ]; then
-    [ -n "${DISPLAY:-}" ] || fail "kwin_window --x11 needs kwin_start --xwayland"
-    platform=xcb
-    shift
-  fi
-  harness_spawn "$name" env QT_QPA_PLATFORM=$platform "$(build_dir)/tests/sway/test_window" \
-    --title "$name" --app-id "$name" "$@"
-  WINDOW_PID=$HARNESS_PID
-  harness_wait "$name to start" grep -q '^ready' "$HARNESS_DIR/$name.out"
+  local name=$1
+  test_window_start "$@"
   harness_wait "$name to have the keyboard" window_active "$name"
 }
-window_active() { [ "$(grep -E '^(in)?active$' "$HARNESS_DIR/$1.out" | tail -n1)" = active ]; }
 window_key_count() { grep -c '^key ' "$HARNESS_DIR/$1.out" || true; }
 window_keys_since() { grep '^key ' "$HARNESS_DIR/$1.out" | tail -n +$(($2 + 1)); }
 

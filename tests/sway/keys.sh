@@ -127,7 +127,7 @@ sway_window gamma
 probe_say "first X $WINDOW_CON"
 probe_sync
 kill "$WINDOW_PID"
-harness_wait "gamma to close" sway_process_gone "$WINDOW_PID"
+harness_wait "gamma to close" process_gone "$WINDOW_PID"
 harness_wait "sway to drop gamma" bash -c "! swaymsg -t get_tree -r | jq -e '.. | objects | select(.id? == $WINDOW_CON)' >/dev/null"
 probe_sync
 n=$(probe_key_count)

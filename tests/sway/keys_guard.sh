@@ -41,7 +41,7 @@ killed=$(now_ms)
   wait "$PROBE_PID"
 } 2>/dev/null
 probe_unlisten
-harness_wait "the guard to end" sway_process_gone "$GUARD_PID"
+harness_wait "the guard to end" process_gone "$GUARD_PID"
 elapsed=$(($(now_ms) - killed))
 ((elapsed < 1000)) || fail "the guard took ${elapsed} ms to take the bindings away and end"
 super_g_reaches alpha || fail "after the kill Super+g still does not reach the window"
@@ -53,17 +53,17 @@ guard_of_probe
 super_g_reaches alpha && fail "Super+g reached the window while the second probe had it bound"
 probe_stop
 [ "$PROBE_STATUS" = 0 ] || fail "the probe ended with status $PROBE_STATUS at quit"
-sway_process_gone "$GUARD_PID" || fail "the guard $GUARD_PID outlived a normal exit"
+process_gone "$GUARD_PID" || fail "the guard $GUARD_PID outlived a normal exit"
 super_g_reaches alpha || fail "after a normal exit Super+g does not reach the window"
 pass "at a normal exit the bindings are taken away and no guard is left"
 
 probe_start
 guard_of_probe
 swaymsg -q exit 2>/dev/null || true
-harness_wait "sway to end" sway_process_gone "$SWAY_PID"
+harness_wait "sway to end" process_gone "$SWAY_PID"
 probe_unlisten
 harness_wait "the probe to say sway is gone" grep -q "lost sway's IPC" "$HARNESS_DIR/probe.err"
-harness_wait "the guard to end" sway_process_gone "$GUARD_PID"
+harness_wait "the guard to end" process_gone "$GUARD_PID"
 kill -0 "$PROBE_PID" 2>/dev/null || fail "the probe ended with sway: $(tail -n3 "$HARNESS_DIR/probe.err")"
 [ "$(grep -c "lost sway's IPC" "$HARNESS_DIR/probe.err")" = 1 ] ||
   fail "sway's end was told $(grep -c "lost sway's IPC" "$HARNESS_DIR/probe.err") times"

@@ -49,7 +49,7 @@ probe_keys_since() { grep '^key ' "$HARNESS_DIR/probe.out" | tail -n +$(($1 + 1)
 probe_key_words() { probe_keys_since "$1" | cut -d' ' -f2-; }
 probe_stop() {
   probe_say quit
-  harness_wait "the probe to end" sway_process_gone "$PROBE_PID"
+  harness_wait "the probe to end" process_gone "$PROBE_PID"
   wait "$PROBE_PID" 2>/dev/null
   PROBE_STATUS=$?
   exec {PROBE_IN}>&-

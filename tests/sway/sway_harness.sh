@@ -254,32 +254,19 @@ sway_input_kill() {
 sway_input_stop() {
   local pid=$SWAY_INPUT_PID
   [ -n "${SWAY_INPUT[1]:-}" ] && eval "exec ${SWAY_INPUT[1]}>&-"
-  harness_wait "wl_input to end" sway_process_gone "$pid"
+  harness_wait "wl_input to end" process_gone "$pid"
   wait "$pid" 2>/dev/null
 }
-# A process that has ended but is not yet reaped counts as gone: what sway
-# detaches is reaped by init, which here may take its time.
-process_running() { local state; state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]; }
-sway_process_gone() { ! process_running "$1"; }
 
 sway_window() {
-  local name=$1 platform=wayland; shift
-  if [ "${1:-}" = --x11 ]; then
-    [ -n "${DISPLAY:-}" ] || fail "sway_window --x11 needs sway_start --xwayland"
-    platform=xcb
-    shift
-  fi
-  harness_spawn "$name" env QT_QPA_PLATFORM=$platform "$(build_dir)/tests/sway/test_window" \
-    --title "$name" --app-id "$name" "$@"
-  WINDOW_PID=$HARNESS_PID
-  harness_wait "$name to start" grep -q '^ready' "$HARNESS_DIR/$name.out"
+  local name=$1
+  test_window_start "$@"
   harness_wait "sway to manage $name" sway_con_known "$WINDOW_PID"
   WINDOW_CON=$(sway_con_of_pid "$WINDOW_PID")
   harness_wait "sway to focus $name" sway_is_focused "$WINDOW_CON"
   harness_wait "$name to have the keyboard" window_active "$name"
 }
 # Whether the window said last that it has the keyboard.
-window_active() { [ "$(grep -E '^(in)?active$' "$HARNESS_DIR/$1.out" | tail -n1)" = active ]; }
 
 # A window gets its keys after sway has passed them on, Xwayland's later
 # still: a test reads them once they are there. The key presses a window has
