@@ -25,7 +25,6 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QWidget>
 
 #include <linux/input-event-codes.h>
@@ -35,6 +34,8 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+
+#include "tests/support/stdin_lines.h"
 
 namespace {
 
@@ -275,23 +276,7 @@ int main(int argc, char** argv) {
     if (!bench.open()) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
-    std::string pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[1024];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            bench.command(line);
-        }
-    });
+    const auto input = winhop::test::readStdinLines([&](const std::string& line) { bench.command(line); });
     app.exec();
     bench.releaseAll();
     return 0;

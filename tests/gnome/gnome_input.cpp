@@ -28,6 +28,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/stdin_lines.h"
+
 namespace {
 
 const std::map<std::string, unsigned> kKeys = {
@@ -128,22 +130,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    std::string pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            injector.line(pending.substr(0, end));
-            pending.erase(0, end + 1);
-        }
-    });
+    const auto input = winhop::test::readStdinLines([&](const std::string& line) { injector.line(line); });
     QSocketNotifier stopper(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopper, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
     app.exec();

@@ -23,7 +23,6 @@
 // It prints "ready" once connected; winhop's own messages go to stderr. At
 // quit or the end of input it exits 0, whatever happened to the compositor.
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +37,7 @@
 #include "platform/linux/wayland/layer_shell_overlay.h"
 #include "platform/linux/wayland/layer_shell_pointer_probe.h"
 #include "platform/linux/wayland/wayland_connection.h"
+#include "tests/support/stdin_lines.h"
 
 namespace {
 
@@ -164,24 +164,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "layer_shell_driver: the overlay could not be made\n");
         return 1;
     }
-    std::string pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[4096];
-        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) return;
-        if (n <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            driver.run(line);
-        }
-    });
+    const auto input = winhop::test::readStdinLines([&](const std::string& line) { driver.run(line); });
     say("ready");
     return app.exec();
 }
